@@ -1,0 +1,69 @@
+#pragma once
+
+#include "polling/AlarmClass.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <random>
+
+class KiwiListClass;
+class ProcessActivity;
+class VersionCheck;
+
+// The application object: starts and stops the program and holds every
+// setting and the per-receiver arrays for the whole run.
+class App : public QApplication
+{
+    Q_OBJECT
+
+public:
+    App(int &argc, char **argv);
+    ~App() override;
+
+    static constexpr int majorVersion = 2;
+    static constexpr int minorVersion = 4;
+    static constexpr int revisionVersion = 0;
+    static QString Version() { return QStringLiteral("2.4.0"); }
+    static QString LongVersion() { return QStringLiteral("Tarnwick 2.4.0"); }
+
+    // Per-receiver arrays, indexed by slot; always of one length.
+    QList<QString> url;
+    QList<QString> port;
+    QList<bool> doNotifyLogonOff;
+    QList<bool> doSave;
+    QList<qint64> numLines;
+    QList<double> lastReceivedStatusTimestamp;
+    QList<QString> kiwiStatusMsg;
+    QList<bool> doNotifyFreqChange;
+
+    qint64 numberOfKiwiSDR = 0;
+    qint64 updateSecs = 0;
+    QString ignoreIP;
+    qint64 prefsWindowWidth = 0;
+    qint64 prefsWindowHeight = 0;
+    QList<AlarmClass> alarms;
+    std::mt19937 myRandom;
+
+    QString prefsUserNameMarkers;
+    QString prefsAddressMarkers;
+    QString prefsPortMarkers;
+    bool prefsAdminMarkers = false;
+    qint64 prefsMarkerRangeHigh = 0;
+    qint64 prefsMarkerRangeLow = 0;
+    QPointer<KiwiListClass> theKiwiList;
+
+    bool prefsCheckStatusAndAlarm = false;
+    bool noUpdateCheck = false;
+    qint64 lastUpdateCheckVersion = 0;
+    std::shared_ptr<ProcessActivity> SleepDisableHandle;
+
+    void Event_Open();
+    bool Event_CancelClose();
+};
+
+// The one application object; valid from its construction to the end of the run.
+App &app();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The folders the program reads and writes.
+namespace Folders {
+
+QString preferencesFolder();
+QString documentsFolder();
+QString applicationDataFolder();
+// The folder holding the executable: connection logs and tuning records live here.
+QString programFolder();
+
+// Tests point the program's own folder at a temporary one.
+void setProgramFolderForTesting(const QString &path);
+
+} // namespace Folders

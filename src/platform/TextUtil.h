@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The one set of text rules that the whole program shares.
+namespace TextUtil {
+
+// The decimal number the text begins with (leading blanks, a sign, digits,
+// a fraction and an exponent), 0 when it begins with none.
+double toNumber(QStringView text);
+double toNumber(QByteArrayView text);
+
+// A number stored into an integer field: truncated toward zero and clamped
+// to the 64-bit range (NaN gives 0).
+qint64 toInteger(double value);
+qint64 toInteger(QStringView text);
+
+// The one equality of texts: exact, letter case counts.
+bool equals(QStringView a, QStringView b);
+
+// The one line end: ends every line written to a file or the Debug tab.
+QString lineEnd();
+inline constexpr char lineEndChar = '\n';
+
+} // namespace TextUtil

@@ -1,0 +1,33 @@
+#include "platform/TimeValue.h"
+
+#include <QTimeZone>
+
+namespace TimeValue {
+
+double fromDateTime(const QDateTime &moment)
+{
+    return static_cast<double>(moment.toMSecsSinceEpoch()) / 1000.0 + unixOffset;
+}
+
+QDateTime toDateTime(double timeValue)
+{
+    const auto msecs = static_cast<qint64>((timeValue - unixOffset) * 1000.0);
+    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::UTC);
+}
+
+double localFromDateTime(const QDateTime &moment)
+{
+    return fromDateTime(moment) + moment.offsetFromUtc();
+}
+
+double now()
+{
+    return fromDateTime(QDateTime::currentDateTimeUtc());
+}
+
+double localNow()
+{
+    return localFromDateTime(QDateTime::currentDateTime());
+}
+
+} // namespace TimeValue

@@ -1,0 +1,20 @@
+#include "app/App.h"
+#include "platform/Folders.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Every test program runs inside a real App (the settings store) with Qt's
+// test paths, so no test touches the user's own preferences or documents.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    App app(argc, argv);
+    QTemporaryDir programFolder;
+    Folders::setProgramFolderForTesting(programFolder.path());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,40 @@
+#include "platform/TextUtil.h"
+#include "platform/TimeValue.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(TextUtil, ToNumberReadsTheLeadingDecimalNumber)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"8073", 8073},   {"  12.5kHz", 12.5}, {"-2.5", -2.5}, {"+7", 7},
+        {"1e3", 1000},    {"1e", 1},           {"abc", 0},     {"", 0},
+        {".5", 0.5},      {"-", 0},            {"0x10", 0},    {"inf", 0},
+        {"125.8\r", 125.8}, {"1e999", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(TextUtil::toNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_DOUBLE_EQ(TextUtil::toNumber(QByteArrayView(c.text)), c.value) << c.text;
+    }
+}
+
+TEST(TextUtil, ToIntegerTruncatesTowardZeroAndClamps)
+{
+    EXPECT_EQ(TextUtil::toInteger(125.8), 125);
+    EXPECT_EQ(TextUtil::toInteger(-2.5), -2);
+    EXPECT_EQ(TextUtil::toInteger(1e300), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(TextUtil::toInteger(-1e300), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(TextUtil::toInteger(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(TextUtil::toInteger(QStringLiteral("42 users")), 42);
+}
+
+TEST(TimeValue, CountsFrom1904)
+{
+    const QDateTime unixEpoch = QDateTime::fromSecsSinceEpoch(0, QTimeZone::UTC);
+    EXPECT_DOUBLE_EQ(TimeValue::fromDateTime(unixEpoch), 2082844800.0);
+    EXPECT_EQ(TimeValue::toDateTime(2082844800.0 + 60), unixEpoch.addSecs(60));
+}
