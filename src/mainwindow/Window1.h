@@ -21,6 +21,10 @@ public:
 
     // ---- end of polling section ----
 
+    // ---- alarms, ignore rules, notifications ----
+
+    // ---- end of alarms section ----
+
     // ---- usage: usage table and graphs ----
 
     // ---- end of usage section ----
@@ -28,6 +32,10 @@ public:
     // ---- rankings: ranking list and SNR history ----
 
     // ---- end of rankings section ----
+
+    // ---- dx labels: the way the editor is opened ----
+
+    // ---- end of dx labels section ----
 
 private:
     // ---- main window private ----
@@ -37,6 +45,10 @@ private:
     // ---- polling private ----
 
     // ---- end of polling private ----
+
+    // ---- alarms private ----
+
+    // ---- end of alarms private ----
 
     // ---- usage private ----
 

@@ -12,7 +12,7 @@ double fromDateTime(const QDateTime &moment)
 QDateTime toDateTime(double timeValue)
 {
     const auto msecs = static_cast<qint64>((timeValue - unixOffset) * 1000.0);
-    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::UTC);
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 double localFromDateTime(const QDateTime &moment)

@@ -34,7 +34,7 @@ TEST(TextUtil, ToIntegerTruncatesTowardZeroAndClamps)
 
 TEST(TimeValue, CountsFrom1904)
 {
-    const QDateTime unixEpoch = QDateTime::fromSecsSinceEpoch(0, QTimeZone::UTC);
+    const QDateTime unixEpoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     EXPECT_DOUBLE_EQ(TimeValue::fromDateTime(unixEpoch), 2082844800.0);
     EXPECT_EQ(TimeValue::toDateTime(2082844800.0 + 60), unixEpoch.addSecs(60));
 }
