@@ -7,6 +7,7 @@
 #include "polling/MainTabLayout.h"
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
+#include "polling/NoticeTexts.h"
 #include "polling/ReceiverHealth.h"
 #include "polling/UsersPage.h"
 
@@ -172,13 +173,8 @@ void Window1::updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage
 
 void Window1::postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser)
 {
-    QString subtitle = newUser ? key + QLatin1String(" Logon") : key;
-    QString text = UsersPage::userText(entry);
-    if (!entry.busy()) {
-        subtitle = QStringLiteral("RX%1:").arg(entry.channel);
-        text = QStringLiteral("Logged out");
-    }
-    SendANotification(subtitle, text);
+    PostNotice(NoticeTexts::userChange(key, UsersPage::userText(entry), newUser, entry.channel,
+                                       entry.kHz()));
 }
 
 void Window1::ProcessReceiverTuning(qint64 slot, const TunedFreqClass &tuning)
@@ -258,9 +254,8 @@ void Window1::CheckKiwiStatus(qint64 slot)
     case ReceiverHealth::Judgement::Silent:
         status = ReceiverHealth::noReplyText(last, now);
         if (settings.prefsCheckStatusAndAlarm) {
-            SendANotification(QStringLiteral("KiwiSDR Not Responding"),
-                              QLatin1String("KiwiSDR ") + entryOr(settings.url, slot, QString())
-                                  + QLatin1String(" might be down?"));
+            const Notice notice = NoticeTexts::notResponding(entryOr(settings.url, slot, QString()));
+            SendANotification(notice.subtitle, notice.informativeText);
         }
         break;
     }
