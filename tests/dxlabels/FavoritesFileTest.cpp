@@ -33,6 +33,11 @@ struct LineCase
     std::optional<FavoriteEntry> expected;
 };
 
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << '"' << c.line << '"';
+}
+
 class FavoritesFileLines : public ::testing::TestWithParam<LineCase>
 {
 };
