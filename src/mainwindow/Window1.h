@@ -1,6 +1,7 @@
 #pragma once
 
 #include "polling/KiwiSDRClass.h"
+#include "polling/Notice.h"
 #include "polling/TunedFreqClass.h"
 
 #include <QDateTime>
@@ -56,6 +57,10 @@ public:
     bool ShouldIgnore(double kHz, const QString &address);
     void CheckAlarms(qint64 slot, qint64 channel, double kHz);
     void SendANotification(const QString &subtitle, const QString &informativeText);
+    // Posts one notice exactly as given, at once.
+    void PostNotice(const Notice &notice);
+
+    void TextFieldIgnoreIP_TextChange(const QString &text);
 
     // ---- end of alarms section ----
 

@@ -6,9 +6,8 @@ namespace AlarmRules {
 
 KHzRange parseRange(QStringView text)
 {
-    const qsizetype dash = text.indexOf(u'-');
-    if (dash >= 0 && text.indexOf(u'-', dash + 1) < 0)
-        return {TextUtil::toNumber(text.first(dash)), TextUtil::toNumber(text.sliced(dash + 1))};
+    if (const auto range = KHzRange::fromLowDashHigh(text))
+        return *range;
     const double value = TextUtil::toNumber(text);
     return {value - 1.0, value + 1.0};
 }

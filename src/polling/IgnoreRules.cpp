@@ -9,12 +9,6 @@
 
 namespace IgnoreRules {
 
-namespace {
-
-constexpr char utf8Bom[] = "\xEF\xBB\xBF";
-
-} // namespace
-
 bool prefixMatches(QStringView prefix, QStringView address)
 {
     const qsizetype n = prefix.size();
@@ -23,29 +17,21 @@ bool prefixMatches(QStringView prefix, QStringView address)
     return TextUtil::equals(address.first(n), prefix);
 }
 
-std::optional<KHzRange> parseLine(QByteArrayView line)
+std::optional<KHzRange> parseLine(QStringView line)
 {
-    const qsizetype dash = line.indexOf('-');
-    if (dash < 0 || line.indexOf('-', dash + 1) >= 0)
-        return std::nullopt;
-    return KHzRange{TextUtil::toNumber(line.first(dash)), TextUtil::toNumber(line.sliced(dash + 1))};
+    return KHzRange::fromLowDashHigh(line);
 }
 
-bool textIgnores(QByteArrayView fileText, double kHz)
+bool textIgnores(QStringView fileText, double kHz)
 {
     // Editors on some systems start a UTF-8 file with a byte-order mark; it
     // would otherwise turn the first line's low end into 0.
-    if (fileText.startsWith(utf8Bom))
-        fileText = fileText.sliced(3);
-    qsizetype start = 0;
-    while (start <= fileText.size()) {
-        qsizetype end = fileText.indexOf(TextUtil::lineEndChar, start);
-        if (end < 0)
-            end = fileText.size();
-        const auto range = parseLine(fileText.sliced(start, end - start));
+    if (fileText.startsWith(QChar(0xFEFF)))
+        fileText = fileText.sliced(1);
+    for (const QStringView line : fileText.tokenize(QChar(TextUtil::lineEndChar))) {
+        const auto range = parseLine(line);
         if (range && range->contains(kHz))
             return true;
-        start = end + 1;
     }
     return false;
 }
@@ -63,7 +49,7 @@ bool fileIgnores(const QString &path, double kHz)
     const QByteArray text = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return false;
-    return textIgnores(text, kHz);
+    return textIgnores(QString::fromUtf8(text), kHz);
 }
 
 QString filePath()

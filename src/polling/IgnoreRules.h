@@ -2,7 +2,6 @@
 
 #include "polling/KHzRange.h"
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -23,10 +22,10 @@ inline constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 bool prefixMatches(QStringView prefix, QStringView address);
 
 // One line of the ignore file: a rule only when it holds exactly one "-".
-std::optional<KHzRange> parseLine(QByteArrayView line);
+std::optional<KHzRange> parseLine(QStringView line);
 
 // True when a rule of the file's text holds the frequency.
-bool textIgnores(QByteArrayView fileText, double kHz);
+bool textIgnores(QStringView fileText, double kHz);
 
 // True when a rule of the file at path holds the frequency; a missing,
 // unreadable or oversized file holds nothing.

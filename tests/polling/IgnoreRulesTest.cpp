@@ -58,7 +58,7 @@ TEST(IgnoreRulesLine, OnlyLinesWithOneDashAreRules)
         {"--", false, 0, 0},
     };
     for (const auto &c : cases) {
-        const auto range = IgnoreRules::parseLine(QByteArrayView(c.line));
+        const auto range = IgnoreRules::parseLine(QString::fromUtf8(c.line));
         ASSERT_EQ(range.has_value(), c.isRule) << c.line;
         if (range) {
             EXPECT_DOUBLE_EQ(range->low, c.low) << c.line;
@@ -103,7 +103,7 @@ TEST(IgnoreRulesText, FirstMatchingRangeOfAnyLineIgnores)
         {"", 0, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IgnoreRules::textIgnores(QByteArrayView(c.text), c.kHz), c.ignored) << c.text << " @ " << c.kHz;
+        EXPECT_EQ(IgnoreRules::textIgnores(QString::fromUtf8(c.text), c.kHz), c.ignored) << c.text << " @ " << c.kHz;
 }
 
 class IgnoreRulesFile : public ::testing::Test
