@@ -1,6 +1,19 @@
 #pragma once
 
+#include "polling/KiwiSDRClass.h"
+#include "polling/Notice.h"
+#include "polling/TunedFreqClass.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
 #include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class MyHTTPSocket;
+class MyHTTPStatusSocket;
 
 // The main window. Each subsystem defines its own methods of it in its own
 // folder (mainwindow/, polling/, usage/, rankings/); the sections below keep
@@ -18,10 +31,36 @@ public:
     // ---- end of main window section ----
 
     // ---- polling: receivers, users, logs, health, ignore rules, alarms ----
+    // The receiver slot table, entry i for slot i (21 entries once open).
+    QList<KiwiSDRClass> KiwiSDR;
+    QList<MyHTTPSocket *> mySockets;
+    QList<MyHTTPStatusSocket *> myStatusSockets;
+
+    void Timer1_Action();
+    void GetUsersPage(qint64 slot);
+    void ProcessLine(qint64 slot, const QString &line);
+    void ProcessReceiver(qint64 slot, const QJsonObject &entry);
+    void ProcessReceiverTuning(qint64 slot, const TunedFreqClass &tuning);
+    void SetRxString(qint64 slot, qint64 channel, const QString &text);
+    void SetKiwiStatus(qint64 slot);
+    void CheckKiwiStatus(qint64 slot);
+
+    // Appends one line (and the line end) to the Debug tab's text.
+    void AppendDebugLine(const QString &line);
+
+    // The clock the polling reads; tests set their own to drive time.
+    void setPollingClock(std::function<QDateTime()> clock);
 
     // ---- end of polling section ----
 
     // ---- alarms, ignore rules, notifications ----
+    bool ShouldIgnore(double kHz, const QString &address);
+    void CheckAlarms(qint64 slot, qint64 channel, double kHz);
+    void SendANotification(const QString &subtitle, const QString &informativeText);
+    // Posts one notice exactly as given, at once.
+    void PostNotice(const Notice &notice);
+
+    void TextFieldIgnoreIP_TextChange(const QString &text);
 
     // ---- end of alarms section ----
 
@@ -43,6 +82,8 @@ private:
     // ---- end of main window private ----
 
     // ---- polling private ----
+    QDateTime pollingNow() const;
+    std::function<QDateTime()> pollingClock;
 
     // ---- end of polling private ----
 
