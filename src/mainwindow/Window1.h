@@ -14,6 +14,9 @@
 
 class MyHTTPSocket;
 class MyHTTPStatusSocket;
+namespace UsersPage {
+struct ChannelEntry;
+}
 
 // The main window. Each subsystem defines its own methods of it in its own
 // folder (mainwindow/, polling/, usage/, rankings/); the sections below keep
@@ -83,6 +86,17 @@ private:
 
     // ---- polling private ----
     QDateTime pollingNow() const;
+    void processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &entry);
+    void updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
+                       double timeValue);
+    void postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser);
+    void addLogLine(qint64 slot, const QString &line);
+    void writeFileLine(const QString &path, const QString &line);
+    void reportBadUsersLine(qint64 slot, const QString &line, const QString &problem);
+    void ensureMainRows(qint64 count);
+    void setMainRow(qint64 row, const QString &text);
+    void blankMainRowsFrom(qint64 row);
+    void appendLogListRow(qint64 slot, const QString &line);
     std::function<QDateTime()> pollingClock;
 
     // ---- end of polling private ----
