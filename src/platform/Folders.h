@@ -16,5 +16,9 @@ void setProgramFolderForTesting(const QString &path);
 // Tests point the documents folder at a temporary one (Qt's test mode leaves
 // it at the user's own).
 void setDocumentsFolderForTesting(const QString &path);
+// Test programs run side by side: each gets preferences and application-data
+// folders of its own.
+void setPreferencesFolderForTesting(const QString &path);
+void setApplicationDataFolderForTesting(const QString &path);
 
 } // namespace Folders

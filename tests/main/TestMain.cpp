@@ -18,5 +18,9 @@ int main(int argc, char **argv)
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
     Folders::setDocumentsFolderForTesting(documentsFolder.path());
+    QTemporaryDir preferencesFolder;
+    Folders::setPreferencesFolderForTesting(preferencesFolder.path());
+    QTemporaryDir applicationDataFolder;
+    Folders::setApplicationDataFolderForTesting(applicationDataFolder.path());
     return RUN_ALL_TESTS();
 }
