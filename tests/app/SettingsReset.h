@@ -5,9 +5,9 @@
 
 #include <QFile>
 
-// Puts App's settings back to their values at creation and removes the
-// preferences file, so each test starts from the same place.
-inline void resetSettings()
+// Puts App's settings back to their values at creation and (unless told
+// not to) removes the preferences file, so each test starts from the same place.
+inline void resetSettings(bool removeFile = true)
 {
     App &a = app();
     a.clearReceiverArrays();
@@ -26,5 +26,6 @@ inline void resetSettings()
     a.prefsCheckStatusAndAlarm = false;
     a.noUpdateCheck = false;
     a.lastUpdateCheckVersion = 0;
-    QFile::remove(PrefsFile::path());
+    if (removeFile)
+        QFile::remove(PrefsFile::path());
 }
