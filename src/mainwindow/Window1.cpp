@@ -2,6 +2,8 @@
 
 #include "app/App.h"
 #include "mainwindow/AnchorLayout.h"
+#include "polling/MyHTTPSocket.h"
+#include "polling/MyHTTPStatusSocket.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -344,6 +346,8 @@ void Window1::bindOwnHandlers()
             &Window1::PopupMenuLogsKiwiSelect_Change);
     connect(m_PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
     connect(m_delayedNoteTimer, &QTimer::timeout, this, &Window1::DelayedNote);
+    connect(m_Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    connect(m_TextFieldIgnoreIP, &QLineEdit::textChanged, this, &Window1::TextFieldIgnoreIP_TextChange);
     m_ListboxSetup->constructContextualMenu = [this](QMenu &menu, int x, int y) {
         return ListboxSetup_ConstructContextualMenu(&menu, x, y);
     };
@@ -378,8 +382,6 @@ void Window1::bindSignalByName(QObject *sender, const char *signal, const char *
 
 void Window1::bindHandlersByName()
 {
-    bindSignalByName(m_Timer1, "timeout()", "Timer1_Action()");
-    bindSignalByName(m_TextFieldIgnoreIP, "textChanged(QString)", "TextFieldIgnoreIP_TextChange()");
     bindSignalByName(m_PushButtonEnableAll, "clicked()", "PushButtonEnableAll_Action()");
     bindSignalByName(m_PushButtonDisableAll, "clicked()", "PushButtonDisableAll_Action()");
     bindSignalByName(m_PushButtonAddAlarm, "clicked()", "PushButtonAddAlarm_Action()");
@@ -493,7 +495,7 @@ void Window1::Event_Open()
     const qint64 configured = std::min<qint64>({app().numberOfKiwiSDR, slotCount,
                                                app().url.size(), app().port.size()});
     for (int j = 0; j < configured; ++j)
-        callByName("GetUsersPage(int)", Q_ARG(int, j));
+        GetUsersPage(j);
 
     m_ListboxAlarms->setColumnType(0, ListBox::CellType::CheckBox);
     m_ListboxAlarms->setColumnType(1, ListBox::CellType::EditableText);

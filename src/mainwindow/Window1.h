@@ -3,11 +3,13 @@
 #include "mainwindow/CanvasTypes.h"
 #include "mainwindow/ListBox.h"
 #include "polling/KiwiSDRClass.h"
-#include "polling/MyHTTPSocket.h"
-#include "polling/MyHTTPStatusSocket.h"
+#include "polling/Notice.h"
+#include "polling/TunedFreqClass.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -16,11 +18,19 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
+#include <QString>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <functional>
+
 class AnchorLayout;
+class MyHTTPSocket;
+class MyHTTPStatusSocket;
+namespace UsersPage {
+struct ChannelEntry;
+}
 
 // The main window. Each subsystem defines its own methods of it in its own
 // folder (mainwindow/, polling/, usage/, rankings/); the sections below keep
@@ -38,9 +48,7 @@ public:
     // Handlers of the other subsystems are bound by name when the window is
     // created: declare them Q_INVOKABLE, with exactly these parameters, in
     // your own section (a missing one leaves its event unhandled):
-    //   void Timer1_Action()                       Timer1 fired
     //   bool TabPanelMain_KeyDown(QString key)     key pressed inside the tab panel
-    //   void TextFieldIgnoreIP_TextChange()
     //   void ListboxAlarms_Open()                  run once while the window is created
     //   bool ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y)
     //   bool ListboxAlarms_ContextualMenuAction(int itemIndex)
@@ -56,8 +64,9 @@ public:
     //        TextFieldRankingSearch_TextChange(), PushButtonRankingFindPrev_Action(),
     //        PushButtonRankingFindNext_Action()
     // and the operations this window calls:
-    //   void GetUsersPage(int slot), void InitGraphs(), void MakeGraphs(),
-    //   void UpdateRankings(), void SendANotification(QString subtitle, QString text)
+    //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
+    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage and
+    // SendANotification are bound directly.)
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
     // Controls, one accessor per control, named as the control.
@@ -115,14 +124,12 @@ public:
     void setContentSize(QSize size);
 
     // Fields shared with the other subsystems.
+    // (KiwiSDR, mySockets and myStatusSockets are in the polling section.)
     qint64 contextualRow = 0;
-    QList<MyHTTPSocket *> mySockets;
-    QList<KiwiSDRClass> KiwiSDR;
     QList<double> totalData;
     qint64 numberOfGraphs = 0;
     bool graphsInitDone = false;
     qint64 timeScale = 0;
-    QList<MyHTTPStatusSocket *> myStatusSockets;
     QString kiwiSdrListString;
     QString rankingsSearchString;
     qint64 rankingSearchNumber = 0;
@@ -162,10 +169,36 @@ public:
     // ---- end of main window section ----
 
     // ---- polling: receivers, users, logs, health, ignore rules, alarms ----
+    // The receiver slot table, entry i for slot i (21 entries once open).
+    QList<KiwiSDRClass> KiwiSDR;
+    QList<MyHTTPSocket *> mySockets;
+    QList<MyHTTPStatusSocket *> myStatusSockets;
+
+    void Timer1_Action();
+    void GetUsersPage(qint64 slot);
+    void ProcessLine(qint64 slot, const QString &line);
+    void ProcessReceiver(qint64 slot, const QJsonObject &entry);
+    void ProcessReceiverTuning(qint64 slot, const TunedFreqClass &tuning);
+    void SetRxString(qint64 slot, qint64 channel, const QString &text);
+    void SetKiwiStatus(qint64 slot);
+    void CheckKiwiStatus(qint64 slot);
+
+    // Appends one line (and the line end) to the Debug tab's text.
+    void AppendDebugLine(const QString &line);
+
+    // The clock the polling reads; tests set their own to drive time.
+    void setPollingClock(std::function<QDateTime()> clock);
 
     // ---- end of polling section ----
 
     // ---- alarms, ignore rules, notifications ----
+    bool ShouldIgnore(double kHz, const QString &address);
+    void CheckAlarms(qint64 slot, qint64 channel, double kHz);
+    void SendANotification(const QString &subtitle, const QString &informativeText);
+    // Posts one notice exactly as given, at once.
+    void PostNotice(const Notice &notice);
+
+    void TextFieldIgnoreIP_TextChange(const QString &text);
 
     // ---- end of alarms section ----
 
@@ -260,6 +293,19 @@ private:
     // ---- end of main window private ----
 
     // ---- polling private ----
+    QDateTime pollingNow() const;
+    void processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &entry);
+    void updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
+                       double timeValue);
+    void postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser);
+    void addLogLine(qint64 slot, const QString &line);
+    void writeFileLine(const QString &path, const QString &line);
+    void reportBadUsersLine(qint64 slot, const QString &line, const QString &problem);
+    void ensureMainRows(qint64 count);
+    void setMainRow(qint64 row, const QString &text);
+    void blankMainRowsFrom(qint64 row);
+    void appendLogListRow(qint64 slot, const QString &line);
+    std::function<QDateTime()> pollingClock;
 
     // ---- end of polling private ----
 

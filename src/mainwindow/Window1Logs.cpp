@@ -39,5 +39,5 @@ void Window1::PushButton1_Action()
 void Window1::DelayedNote()
 {
     const QString text = QStringLiteral("This is a test");
-    callByName("SendANotification(QString,QString)", Q_ARG(QString, text), Q_ARG(QString, text));
+    SendANotification(text, text);
 }

@@ -12,6 +12,11 @@ QString &programFolderOverride()
     static QString path;
     return path;
 }
+QString &documentsFolderOverride()
+{
+    static QString path;
+    return path;
+}
 } // namespace
 
 QString preferencesFolder()
@@ -25,6 +30,8 @@ QString preferencesFolder()
 
 QString documentsFolder()
 {
+    if (!documentsFolderOverride().isEmpty())
+        return documentsFolderOverride();
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
@@ -43,6 +50,11 @@ QString programFolder()
 void setProgramFolderForTesting(const QString &path)
 {
     programFolderOverride() = path;
+}
+
+void setDocumentsFolderForTesting(const QString &path)
+{
+    documentsFolderOverride() = path;
 }
 
 } // namespace Folders

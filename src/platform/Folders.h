@@ -13,5 +13,8 @@ QString programFolder();
 
 // Tests point the program's own folder at a temporary one.
 void setProgramFolderForTesting(const QString &path);
+// Tests point the documents folder at a temporary one (Qt's test mode leaves
+// it at the user's own).
+void setDocumentsFolderForTesting(const QString &path);
 
 } // namespace Folders

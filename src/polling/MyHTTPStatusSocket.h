@@ -1,13 +1,21 @@
 #pragma once
 
-#include "mainwindow/CanvasTypes.h"
+#include <QObject>
+#include <QString>
 
-// The /status socket of one receiver slot.
-class MyHTTPStatusSocket : public HttpSocket
+// The /status client socket of one receiver slot: fills the slot's
+// KiwiSDRClass from the reply, reports a failed request on the Debug tab.
+class MyHTTPStatusSocket : public QObject
 {
-public:
-    using HttpSocket::HttpSocket;
+    Q_OBJECT
 
-    // The receiver slot whose replies this socket carries.
+public:
+    explicit MyHTTPStatusSocket(QObject *parent = nullptr);
+
     qint64 KiwiNumber = 0;
+
+    void Get(const QString &url);
+    void Event_Connected();
+    void Event_PageReceived(const QString &content);
+    void Event_Error(qint64 code);
 };

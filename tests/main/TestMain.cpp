@@ -16,5 +16,7 @@ int main(int argc, char **argv)
     App app(argc, argv);
     QTemporaryDir programFolder;
     Folders::setProgramFolderForTesting(programFolder.path());
+    QTemporaryDir documentsFolder;
+    Folders::setDocumentsFolderForTesting(documentsFolder.path());
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and runs every one of them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=ON
+cmake --build build-bench -j "$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+shopt -s nullglob
+for b in build-bench/bench/*; do
+  [[ -x $b ]] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_counters_tabular=true "$@"
+done

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One receiver of the public directory: its name, its host (no scheme, no
+// port) and its port.
+struct DirectoryEntry
+{
+    QString name;
+    QString url;
+    qint64 port = 0;
+
+    friend bool operator==(const DirectoryEntry &, const DirectoryEntry &) = default;
+};
+
+// Reads the directory page line by line: a line holding the receiver's name
+// in its 'cl-name' span, then the line right after it holding the link to
+// the receiver. One parser reads one page.
+class DirectoryPageParser
+{
+public:
+    // True while the line after a name line is awaited.
+    bool nextLineIsURL = false;
+    // The name of the latest name line.
+    QString tempName;
+
+    // Hands one line to the parser; gives the entry that the line completes.
+    std::optional<DirectoryEntry> processLine(QByteArrayView line);
+
+    // The page's lines, split at every line feed; a carriage return stays
+    // on its line, and the piece after the last line feed is a line too.
+    static QList<QByteArray> splitLines(const QByteArray &body);
+
+    // A receiver port the program can connect to.
+    static bool isUsablePort(qint64 port) { return port >= 1 && port <= 65535; }
+
+private:
+    void readNameLine(QByteArrayView line);
+    std::optional<DirectoryEntry> readLinkLine(QByteArrayView line) const;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "polling/KHzRange.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The ignore rules: one user-address prefix and the kHz ranges of the ignore
+// file. A channel entry that matches either is left out of the alarms and the
+// user notifications.
+namespace IgnoreRules {
+
+inline constexpr char fileName[] = "tarnwick-ignore.txt";
+
+// Anything larger is no ignore file a person wrote; reading it on every
+// channel entry would stall the program.
+inline constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
+// True when the prefix is not empty and the address begins with it.
+bool prefixMatches(QStringView prefix, QStringView address);
+
+// One line of the ignore file: a rule only when it holds exactly one "-".
+std::optional<KHzRange> parseLine(QStringView line);
+
+// True when a rule of the file's text holds the frequency.
+bool textIgnores(QStringView fileText, double kHz);
+
+// True when a rule of the file at path holds the frequency; a missing,
+// unreadable or oversized file holds nothing.
+bool fileIgnores(const QString &path, double kHz);
+
+// Where the ignore file belongs, whether or not it exists; empty when the
+// documents folder is unknown.
+QString filePath();
+
+// The whole test: the prefix first, then the file at path.
+bool shouldIgnore(QStringView prefix, QStringView address, double kHz, const QString &path);
+
+} // namespace IgnoreRules

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The receiver's /users page: one JSON array per line, one object per channel.
+namespace UsersPage {
+
+// The lines of a reply that begin with "[" and end with "]", unchanged.
+QStringList bracketedLines(const QString &content);
+
+// One channel entry as the tracking reads it. Absent keys give 0 or empty text.
+struct ChannelEntry
+{
+    qint64 channel = 0;
+    QString location;  // percent-decoded
+    double hz = 0.0;
+    QString address;
+    QString name;      // percent-decoded
+    QString mode;
+    QString connectedTime;
+    QString extension;
+    qint64 campers = 0;
+
+    double kHz() const { return hz / 1000.0; }
+    bool busy() const { return kHz() > 0.0; }
+};
+
+// Reads the keys the tracking uses. A value of an unexpected JSON type makes
+// the entry unreadable: returns false and says which key in *problem.
+bool readEntry(const QJsonObject &object, ChannelEntry &entry, QString *problem);
+
+// "%XX" sequences become bytes, the result read as UTF-8; "+" stays "+".
+QString percentDecoded(const QString &text);
+
+// A number with a fixed count of decimals and no "0" before the point when
+// the integer part is zero, as the patterns "#####.000" and "####.0" write it.
+QString fixedDecimals(double value, int decimals);
+
+// kHz as "#####.000".
+QString kHzText(double kHz);
+
+// The frequency-and-mode key that tells a retune from a quiet tick.
+QString frequencyModeKey(const ChannelEntry &entry);
+
+// user name, " ", address, ", ", location
+QString userText(const ChannelEntry &entry);
+
+// The channel's row on the Main tab, campers suffix included.
+QString mainTabRow(const ChannelEntry &entry);
+
+} // namespace UsersPage

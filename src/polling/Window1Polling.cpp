@@ -1,0 +1,304 @@
+#include "mainwindow/Window1.h"
+
+#include "app/App.h"
+#include "platform/TextUtil.h"
+#include "platform/TimeValue.h"
+#include "polling/ConnectionLog.h"
+#include "polling/MainTabLayout.h"
+#include "polling/MyHTTPSocket.h"
+#include "polling/MyHTTPStatusSocket.h"
+#include "polling/NoticeTexts.h"
+#include "polling/ReceiverHealth.h"
+#include "polling/UsersPage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+template<typename T>
+T entryOr(const QList<T> &list, qint64 index, T fallback)
+{
+    return index >= 0 && index < list.size() ? list[index] : fallback;
+}
+
+// A channel whose number has memory (log line, segment, notice) behind it.
+bool isTrackedChannel(qint64 channel)
+{
+    return channel >= 0 && channel < KiwiSDRClass::tunedChannels;
+}
+
+QString shortened(const QString &line)
+{
+    constexpr qsizetype shown = 200;
+    return line.size() <= shown ? line : line.left(shown) + QLatin1String("...");
+}
+
+} // namespace
+
+void Window1::Timer1_Action()
+{
+    for (qint64 slot = 0; slot <= app().numberOfKiwiSDR - 1; ++slot)
+        GetUsersPage(slot);
+    for (qint64 slot = 0; slot <= app().numberOfKiwiSDR - 1; ++slot)
+        CheckKiwiStatus(slot);
+}
+
+void Window1::GetUsersPage(qint64 slot)
+{
+    // Only the 21 slots exist; a longer receiver list is not polled past them.
+    if (slot < 0 || slot >= mySockets.size() || slot >= myStatusSockets.size()
+        || slot >= app().url.size() || slot >= app().port.size())
+        return;
+    const QString base = QLatin1String("http://") + app().url[slot] + u':' + app().port[slot];
+    mySockets[slot]->Get(base + QLatin1String("/users"));
+    myStatusSockets[slot]->Get(base + QLatin1String("/status"));
+}
+
+void Window1::ProcessLine(qint64 slot, const QString &line)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        reportBadUsersLine(slot, line, QLatin1String("not valid JSON: ") + parseError.errorString());
+        return;
+    }
+    if (!document.isArray()) {
+        reportBadUsersLine(slot, line, QStringLiteral("not a list of channels"));
+        return;
+    }
+    const QJsonArray channels = document.array();
+    if (slot >= 0 && slot < app().numLines.size())
+        app().numLines[slot] = channels.size();
+    for (const QJsonValue &element : channels) {
+        UsersPage::ChannelEntry entry;
+        QString problem;
+        if (!element.isObject())
+            problem = QStringLiteral("a channel is not an object");
+        else if (!UsersPage::readEntry(element.toObject(), entry, &problem))
+            problem = QLatin1String("a channel's ") + problem;
+        if (!problem.isEmpty()) {
+            // Channels before the fault keep their effects; the rest waits for the next tick.
+            reportBadUsersLine(slot, line, problem);
+            return;
+        }
+        processChannelEntry(slot, entry);
+    }
+}
+
+void Window1::ProcessReceiver(qint64 slot, const QJsonObject &entry)
+{
+    UsersPage::ChannelEntry channel;
+    QString problem;
+    if (!UsersPage::readEntry(entry, channel, &problem)) {
+        reportBadUsersLine(slot, QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)),
+                           QLatin1String("a channel's ") + problem);
+        return;
+    }
+    processChannelEntry(slot, channel);
+}
+
+void Window1::processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &entry)
+{
+    App &settings = app();
+    if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
+        return;
+    const double kHz = entry.kHz();
+    const QString key = UsersPage::frequencyModeKey(entry);
+    SetRxString(slot, entry.channel, UsersPage::mainTabRow(entry));
+
+    const bool tracked = isTrackedChannel(entry.channel) && slot < KiwiSDR.size();
+    if (tracked && !ShouldIgnore(kHz, entry.address))
+        CheckAlarms(slot, entry.channel, kHz);
+    const QDateTime now = pollingNow();
+    settings.lastReceivedStatusTimestamp[slot] = TimeValue::localFromDateTime(now);
+
+    if (!tracked)
+        return;
+    KiwiSDRClass &receiver = KiwiSDR[slot];
+    const qint64 channel = entry.channel;
+    if (TextUtil::equals(key, receiver.oldLines[channel]))
+        return;
+    if (receiver.receiverTunings.size() <= channel)
+        return;
+
+    const QDateTime utc = now.toUTC();
+    const double timeValue = TimeValue::fromDateTime(utc);
+    QString line = ConnectionLog::changeLine(utc, entry);
+    TunedFreqClass &tuning = receiver.receiverTunings[channel];
+    if (kHz <= 0.0) {
+        if (!(tuning.frequency > 0.0))
+            return;
+        line = ConnectionLog::emptiedLine(utc, channel);
+    }
+    if (kHz != tuning.frequency || !TextUtil::equals(entry.mode, tuning.mode))
+        updateSegment(slot, tuning, entry, timeValue);
+    addLogLine(slot, line);
+
+    receiver.oldLines[channel] = key;
+    const bool newUser = !TextUtil::equals(entry.address, receiver.oldIP[channel]);
+    if (newUser)
+        AppendDebugLine(QStringLiteral("newUserOnKiwi"));
+    receiver.oldIP[channel] = entry.address;
+    AppendDebugLine(QString::number(channel) + u' ' + entry.address + u' ' + key + u' '
+                    + UsersPage::userText(entry));
+
+    const bool notify = (newUser && entryOr(settings.doNotifyLogonOff, slot, false))
+        || (!newUser && entryOr(settings.doNotifyFreqChange, slot, false));
+    if (!notify)
+        return;
+    AppendDebugLine(QStringLiteral("doNotify"));
+    if (ShouldIgnore(TextUtil::toNumber(key), receiver.oldIP[channel]))
+        return;
+    AppendDebugLine(QStringLiteral("not ShouldIgnore"));
+    postUserNotice(entry, key, newUser);
+}
+
+void Window1::updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
+                            double timeValue)
+{
+    tuning.endTimestamp = timeValue;
+    if (tuning.frequency > 0.0)
+        ProcessReceiverTuning(slot, tuning);
+    tuning.frequency = entry.kHz();
+    tuning.mode = entry.mode;
+    tuning.extension = entry.extension;
+    tuning.name = entry.name;
+    tuning.ipAddress = entry.address;
+    tuning.location = entry.location;
+    tuning.startTimestamp = timeValue;
+    tuning.rx = entry.channel;
+}
+
+void Window1::postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser)
+{
+    PostNotice(NoticeTexts::userChange(key, UsersPage::userText(entry), newUser, entry.channel,
+                                       entry.kHz()));
+}
+
+void Window1::ProcessReceiverTuning(qint64 slot, const TunedFreqClass &tuning)
+{
+    if (!entryOr(app().doSave, slot, false))
+        return;
+    writeFileLine(ConnectionLog::recordFilePath(slot), ConnectionLog::tuningRecord(tuning));
+}
+
+void Window1::addLogLine(qint64 slot, const QString &line)
+{
+    appendLogListRow(slot, line);
+    if (entryOr(app().doSave, slot, false))
+        writeFileLine(ConnectionLog::logFilePath(slot), line);
+}
+
+void Window1::writeFileLine(const QString &path, const QString &line)
+{
+    const QString problem = ConnectionLog::appendLine(path, line);
+    if (!problem.isEmpty())
+        AppendDebugLine(QLatin1String("Could not write ") + path + QLatin1String(": ") + problem);
+}
+
+void Window1::reportBadUsersLine(qint64 slot, const QString &line, const QString &problem)
+{
+    AppendDebugLine(QStringLiteral("Skipped /users line of kiwi %1 (%2): %3")
+                        .arg(slot)
+                        .arg(problem, shortened(line)));
+}
+
+void Window1::SetRxString(qint64 slot, qint64 channel, const QString &text)
+{
+    // Rows exist for the receivers' channel numbers only; anything else would
+    // overwrite other blocks or grow the list without bound.
+    if (channel < 0 || channel >= KiwiSDRClass::oldLinesCount)
+        return;
+    const App &settings = app();
+    const qint64 blockStart = MainTabLayout::blockStart(settings.numLines, slot);
+    const qint64 row = blockStart + channel + 1;
+    setMainRow(row, text);
+    const QString status = entryOr(settings.kiwiStatusMsg, slot, QString());
+    setMainRow(blockStart, ReceiverHealth::headerRow(entryOr(settings.url, slot, QString()),
+                                                     entryOr(settings.port, slot, QString()), status));
+    if (blockStart > 0)
+        setMainRow(blockStart - 1, QString());
+    if (slot == settings.numberOfKiwiSDR - 1)
+        blankMainRowsFrom(blockStart + entryOr(settings.numLines, slot, qint64(0)) + 1);
+}
+
+void Window1::SetKiwiStatus(qint64 slot)
+{
+    const App &settings = app();
+    const qint64 blockStart = MainTabLayout::blockStart(settings.numLines, slot);
+    ensureMainRows(blockStart + 2);
+    setMainRow(blockStart, ReceiverHealth::headerRow(entryOr(settings.url, slot, QString()),
+                                                     entryOr(settings.port, slot, QString()),
+                                                     entryOr(settings.kiwiStatusMsg, slot, QString())));
+    if (blockStart > 0)
+        setMainRow(blockStart - 1, QString());
+}
+
+void Window1::CheckKiwiStatus(qint64 slot)
+{
+    App &settings = app();
+    if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
+        return;
+    const double now = TimeValue::localFromDateTime(pollingNow());
+    const double last = settings.lastReceivedStatusTimestamp[slot];
+    QString status;
+    switch (ReceiverHealth::judge(last, now)) {
+    case ReceiverHealth::Judgement::Ok:
+        status = ReceiverHealth::okText(slot < KiwiSDR.size() ? KiwiSDR[slot] : KiwiSDRClass());
+        break;
+    case ReceiverHealth::Judgement::WaitingForFirstReply:
+        status = ReceiverHealth::waitingText();
+        break;
+    case ReceiverHealth::Judgement::Silent:
+        status = ReceiverHealth::noReplyText(last, now);
+        if (settings.prefsCheckStatusAndAlarm) {
+            const Notice notice = NoticeTexts::notResponding(entryOr(settings.url, slot, QString()));
+            SendANotification(notice.subtitle, notice.informativeText);
+        }
+        break;
+    }
+    if (slot < settings.kiwiStatusMsg.size())
+        settings.kiwiStatusMsg[slot] = status;
+    SetKiwiStatus(slot);
+}
+
+void Window1::setPollingClock(std::function<QDateTime()> clock)
+{
+    pollingClock = std::move(clock);
+}
+
+QDateTime Window1::pollingNow() const
+{
+    return pollingClock ? pollingClock() : QDateTime::currentDateTime();
+}
+
+// ---- the widgets the polling writes ----
+
+void Window1::ensureMainRows(qint64 count)
+{
+    Q_UNUSED(count);
+}
+
+void Window1::setMainRow(qint64 row, const QString &text)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(text);
+}
+
+void Window1::blankMainRowsFrom(qint64 row)
+{
+    Q_UNUSED(row);
+}
+
+void Window1::appendLogListRow(qint64 slot, const QString &line)
+{
+    Q_UNUSED(slot);
+    Q_UNUSED(line);
+}
+
+void Window1::AppendDebugLine(const QString &line)
+{
+    Q_UNUSED(line);
+}

@@ -1,0 +1,110 @@
+#include "dxlabels/DirectoryPageParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<DirectoryEntry> parse(const QByteArray &page)
+{
+    DirectoryPageParser parser;
+    QList<DirectoryEntry> entries;
+    for (const QByteArray &line : DirectoryPageParser::splitLines(page)) {
+        if (const auto entry = parser.processLine(line))
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+struct PageCase
+{
+    const char *what;
+    QByteArray page;
+    QList<DirectoryEntry> expected;
+};
+
+void PrintTo(const PageCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class DirectoryPageParserCases : public ::testing::TestWithParam<PageCase>
+{
+};
+
+TEST_P(DirectoryPageParserCases, GivesTheListedReceivers)
+{
+    EXPECT_EQ(parse(GetParam().page), GetParam().expected);
+}
+
+const QByteArray nameLine = "<span class='cl-name'>Alpha SDR</span>";
+const QByteArray linkLine = "<a href='http://alpha.example:8073'>link</a>";
+const DirectoryEntry alpha{QStringLiteral("Alpha SDR"), QStringLiteral("alpha.example"), 8073};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DirectoryPageParserCases,
+    ::testing::Values(
+        PageCase{"name line then link line", nameLine + "\n" + linkLine + "\n", {alpha}},
+        PageCase{"CR LF line ends give the same entries",
+                 nameLine + "\r\n" + linkLine + "\r\n", {alpha}},
+        PageCase{"last line without a line feed counts", nameLine + "\n" + linkLine, {alpha}},
+        PageCase{"name line followed by a line without a link: none, then next name is read",
+                 nameLine + "\n<p>nothing</p>\n" + nameLine + "\n" + linkLine, {alpha}},
+        PageCase{"two name lines in a row: the second is consumed as the link line",
+                 nameLine + "\n" + nameLine + "\n" + linkLine, {}},
+        PageCase{"a link on the name line itself is not read",
+                 nameLine + "<a href='http://other.example:8074'>\n" + linkLine, {alpha}},
+        PageCase{"a link on the name line and none on the next gives nothing",
+                 nameLine + "<a href='http://other.example:8074'>\n<p></p>", {}},
+        PageCase{"marker without a closing span is ignored and a name still awaited",
+                 "<span class='cl-name'>Broken\n" + nameLine + "\n" + linkLine, {alpha}},
+        PageCase{"empty name when the span ends right after the skipped byte",
+                 "<span class='cl-name'></span>\n" + linkLine,
+                 {DirectoryEntry{QString(), QStringLiteral("alpha.example"), 8073}}},
+        PageCase{"marker at the end of the line gives no name",
+                 "<span class='cl-name'\n" + linkLine, {}},
+        PageCase{"port followed by a slash",
+                 nameLine + "\n<a href='http://alpha.example:8073/'>", {alpha}},
+        PageCase{"host alone gives no entry", nameLine + "\n<a href='http://alpha.example'>", {}},
+        PageCase{"host and slash give no entry",
+                 nameLine + "\n<a href='http://alpha.example/'>", {}},
+        PageCase{"IPv6 literal (several colons) gives no entry",
+                 nameLine + "\n<a href='http://[::1]:8073'>", {}},
+        PageCase{"link without a closing quote gives no entry",
+                 nameLine + "\n<a href='http://alpha.example:8073", {}},
+        PageCase{"port text without digits is refused",
+                 nameLine + "\n<a href='http://alpha.example:abc'>", {}},
+        PageCase{"port 0 is refused", nameLine + "\n<a href='http://alpha.example:0'>", {}},
+        PageCase{"port above 65535 is refused rather than wrapped",
+                 nameLine + "\n<a href='http://alpha.example:73609'>", {}},
+        PageCase{"highest port is kept",
+                 nameLine + "\n<a href='http://alpha.example:65535'>",
+                 {DirectoryEntry{QStringLiteral("Alpha SDR"), QStringLiteral("alpha.example"), 65535}}},
+        PageCase{"name is UTF-8 and kept untrimmed with its entities",
+                 "<td class='cl-name'> Z\xc3\xbcrich &amp; more </span>\n" + linkLine,
+                 {DirectoryEntry{QStringLiteral(" Z\u00fcrich &amp; more "),
+                                 QStringLiteral("alpha.example"), 8073}}},
+        PageCase{"host is Mac Roman text",
+                 nameLine + "\n<a href='http://caf\x8e.example:8073'>",
+                 {DirectoryEntry{QStringLiteral("Alpha SDR"), QStringLiteral("caf\u00e9.example"), 8073}}},
+        PageCase{"duplicates stay, in page order",
+                 nameLine + "\n" + linkLine + "\n<i>x</i>\n" + nameLine + "\n" + linkLine,
+                 {alpha, alpha}},
+        PageCase{"empty page", "", {}}));
+
+TEST(DirectoryPageParser, SplitsAtEveryLineFeedKeepingCarriageReturns)
+{
+    const QList<QByteArray> expected{"a\r", "", "b", ""};
+    EXPECT_EQ(DirectoryPageParser::splitLines("a\r\n\nb\n"), expected);
+}
+
+TEST(DirectoryPageParser, StateFollowsNameAndLinkLines)
+{
+    DirectoryPageParser parser;
+    EXPECT_FALSE(parser.processLine(nameLine));
+    EXPECT_TRUE(parser.nextLineIsURL);
+    EXPECT_EQ(parser.tempName, QStringLiteral("Alpha SDR"));
+    EXPECT_FALSE(parser.processLine("nothing here"));
+    EXPECT_FALSE(parser.nextLineIsURL);
+}
+
+} // namespace

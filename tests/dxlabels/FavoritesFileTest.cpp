@@ -1,0 +1,133 @@
+#include "dxlabels/FavoritesFile.h"
+
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct LineCase
+{
+    const char *line;
+    std::optional<FavoriteEntry> expected;
+};
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << '"' << c.line << '"';
+}
+
+class FavoritesFileLines : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(FavoritesFileLines, TakesOnlyLinesOfThreeFields)
+{
+    EXPECT_EQ(FavoritesFile::parseLine(QString::fromUtf8(GetParam().line)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FavoritesFileLines,
+    ::testing::Values(
+        LineCase{"a;8073;A", FavoriteEntry{"a", 8073, "A"}},
+        LineCase{"b;x;B", FavoriteEntry{"b", 0, "B"}},
+        LineCase{"c;1;2;C", std::nullopt},
+        LineCase{"", std::nullopt},
+        LineCase{"d;;D", FavoriteEntry{"d", 0, "D"}},
+        LineCase{"e;8073;", FavoriteEntry{"e", 8073, ""}},
+        LineCase{"e;8073", std::nullopt},
+        LineCase{";;", FavoriteEntry{"", 0, ""}},
+        LineCase{" a ;08073/x; A ", FavoriteEntry{" a ", 8073, " A "}},
+        LineCase{"f;8073.9;F", FavoriteEntry{"f", 8073, "F"}}));
+
+TEST(FavoritesFile, ReadsEntriesInFileOrderAcceptingCrLf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("favorite-kiwi.txt");
+    putFile(path, "a;8073;A\nb;x;B\r\nc;1;2;C\n\nd;;D");
+    const QList<FavoriteEntry> expected{{"a", 8073, "A"}, {"b", 0, "B"}, {"d", 0, "D"}};
+    EXPECT_EQ(FavoritesFile::read(path), expected);
+}
+
+TEST(FavoritesFile, MissingFileGivesNoEntries)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(FavoritesFile::read(dir.filePath("none.txt")).isEmpty());
+    EXPECT_TRUE(FavoritesFile::read(QString()).isEmpty());
+}
+
+TEST(FavoritesFile, WritesCellsUnalteredWithALineEndAfterEachRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/favorite-kiwi.txt");
+    ASSERT_TRUE(FavoritesFile::write(path, {{"a", "8073", "A;B"}, {" b", "x", ""}}));
+    EXPECT_EQ(contents(path), QByteArray("a;8073;A;B\n b;x;\n"));
+    // What writing produced reads back (the name with ";" is then skipped).
+    const QList<FavoriteEntry> expected{{" b", 0, ""}};
+    EXPECT_EQ(FavoritesFile::read(path), expected);
+}
+
+TEST(FavoritesFile, EmptyListGivesAnEmptyFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("favorite-kiwi.txt");
+    ASSERT_TRUE(FavoritesFile::write(path, {}));
+    EXPECT_EQ(contents(path), QByteArray());
+}
+
+TEST(FavoritesFile, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("favorite-kiwi.txt");
+    putFile(path, "old;8073;Old\n");
+    // A file-size limit makes the new file's write fail half-way (as a full
+    // disk would), whatever rights the test runs with.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QStringList row{QString(100, QLatin1Char('n')), "1", "New"};
+    const bool written = FavoritesFile::write(path, {row});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(contents(path), QByteArray("old;8073;Old\n"));
+}
+
+TEST(FavoritesFile, MergeSourcePrefersTheFileBesideTheProgram)
+{
+    const QString beside = FavoritesFile::programFolderPath();
+    const QString appData = FavoritesFile::applicationDataPath();
+    ASSERT_FALSE(beside.isEmpty());
+    ASSERT_FALSE(appData.isEmpty());
+    QFile::remove(beside);
+    EXPECT_EQ(FavoritesFile::mergeSourcePath(), appData);
+    putFile(beside, "p;1;P\n");
+    EXPECT_EQ(FavoritesFile::mergeSourcePath(), beside);
+    QFile::remove(beside);
+}
+
+} // namespace
