@@ -1,9 +1,11 @@
 #include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "dxlabels/DxLabelRows.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
-#include "support/FakeKiwiWebsocketServer.h"
+#include "support/FakeDxReceiver.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -24,7 +26,7 @@ namespace {
 using Column = DxLabelRows::Column;
 
 struct WindowDxLabelsTest : ::testing::Test {
-    FakeKiwiWebsocketServer receiver;
+    FakeDxReceiver receiver;
     QPointer<WindowDxLabels> window;
     QStringList statuses;
 
@@ -97,12 +99,11 @@ TEST_F(WindowDxLabelsTest, ConnectLoadsTheLabelsWithLogRowsAndStatusesInOrder)
     const QStringList log = logRows();
     ASSERT_EQ(log.size(), 8) << log.join(" | ").toStdString();
     EXPECT_EQ(log[0], "Connected");
-    EXPECT_EQ(log[1].toLongLong(), QDateTime::currentSecsSinceEpoch()) << "the time stamp";
+    EXPECT_LE(std::abs(log[1].toLongLong() - QDateTime::currentSecsSinceEpoch()), 2) << "the time stamp";
     EXPECT_EQ(log.mid(2), QStringList({"SendRequest ", "SendSetAuthorization", "got audio_init=", "SendSetAudioOK ",
                                        "SendSetIdentity tester", "SendSetGeoLocation Local"}));
 
-    ASSERT_EQ(receiver.requestHeads.size(), 1);
-    EXPECT_TRUE(receiver.requestHeads[0].startsWith("GET /kiwi/" + log[1].toLatin1() + "/SND HTTP/1.1\r\n"));
+    EXPECT_EQ(receiver.requestPaths, QList<QByteArray>({"/kiwi/" + log[1].toLatin1() + "/SND"}));
     EXPECT_EQ(commands().mid(0, 11),
               QStringList({"SET auth t=kiwi p=#", "SET AR OK in=12000 out=44100", "SET genattn=0", "SET gen=0 mix=-1",
                            "SET squelch=0 param=0", "SET compression=0",
@@ -275,7 +276,6 @@ TEST_F(WindowDxLabelsTest, MalformedFramesLeaveTheEditorRunning)
     connectAndLoad();
     receiver.current()->sendRaw(QByteArray("\x82\x7E\x01", 3));
     QTest::qWait(20);
-    receiver.current()->findChild<QTcpSocket *>();
     qobject_cast<QTcpSocket *>(receiver.current()->parent())->disconnectFromHost();
     ASSERT_TRUE(waitForStatus("Disconnected"));
     EXPECT_TRUE(logRows().last().startsWith("Audio Socket Error "));
@@ -291,7 +291,9 @@ TEST_F(WindowDxLabelsTest, OnlyMsgMessagesAreActedOnAndPingsAnswered)
     receiver.current()->sendMessage("", 9);
     receiver.current()->sendMessage("MSG request_dx_update");
     ASSERT_TRUE(waitForLabels(2));
-    EXPECT_EQ(window->TextArea2->toPlainText(), before + "ParseMessage:  request_dx_update\n");
+    const QString added = window->TextArea2->toPlainText().mid(before.size());
+    EXPECT_TRUE(added.startsWith("ParseMessage:  request_dx_update\nParseMessage: {")) << added.toStdString();
+    EXPECT_FALSE(added.contains("audio_init=1"));
     EXPECT_EQ(logRows().count("got audio_init="), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.current()->pongs == 1; }, 5000));
 }
@@ -457,6 +459,25 @@ TEST_F(WindowSettingsTest, AccessorKeepsOneWindow)
     EXPECT_EQ(second.modes.size(), 15);
     second.close();
     delete existingWindowDxLabels();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DxLabelsMenu, FileItemOpensOneEditor)
+{
+    QAction *item = menuItem("FileDxLabels");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QString::fromUtf8("DX Labels…"));
+    ASSERT_EQ(existingWindowDxLabels(), nullptr);
+    EXPECT_TRUE(mainMenuBar().dispatch("FileDxLabels", nullptr));
+    WindowDxLabels *opened = existingWindowDxLabels();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(mainMenuBar().dispatch("FileDxLabels", opened));
+    EXPECT_EQ(existingWindowDxLabels(), opened);
+    delete opened;
 }
 
 } // namespace
