@@ -35,6 +35,7 @@ App::App(int &argc, char **argv)
     versionServer = QString::fromUtf8(BuildConfig::versionServer);
     m_menuBar = std::make_unique<MainMenuBar>();
     _ApplicationAddMenuHandlers();
+    Window1::AddDxLabelsMenuItem(*m_menuBar);
 }
 
 App::~App()
