@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "dxlabels/KiwiListClass.h"
 #include "platform/Folders.h"
 
 #include <QStandardPaths>
@@ -22,5 +23,8 @@ int main(int argc, char **argv)
     Folders::setPreferencesFolderForTesting(preferencesFolder.path());
     QTemporaryDir applicationDataFolder;
     Folders::setApplicationDataFolderForTesting(applicationDataFolder.path());
+    // No test may reach the public receiver directory: unless a test starts a
+    // directory server of its own, downloads go to a closed local port.
+    KiwiListClass::setDirectoryUrlForTesting(QStringLiteral("http://127.0.0.1:1/public/"));
     return RUN_ALL_TESTS();
 }
