@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QTimeZone>
 
 namespace {
 
@@ -27,6 +28,16 @@ T entryOr(const QList<T> &list, qint64 index, T fallback)
 bool isTrackedChannel(qint64 channel)
 {
     return channel >= 0 && channel < KiwiSDRClass::tunedChannels;
+}
+
+// The same moment on the local wall-clock scale of the last-reply times.
+// Qt's own zone tables answer this without asking the C library to re-read
+// the zone file, which it otherwise does on every call.
+double localTimeValue(const QDateTime &moment)
+{
+    static const QTimeZone systemZone = QTimeZone::systemTimeZone();
+    const QDateTime utc = moment.toUTC();
+    return TimeValue::fromDateTime(utc) + systemZone.offsetFromUtc(utc);
 }
 
 QString shortened(const QString &line)
@@ -112,7 +123,7 @@ void Window1::processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &en
     if (tracked && !ShouldIgnore(kHz, entry.address))
         CheckAlarms(slot, entry.channel, kHz);
     const QDateTime now = pollingNow();
-    settings.lastReceivedStatusTimestamp[slot] = TimeValue::localFromDateTime(now);
+    settings.lastReceivedStatusTimestamp[slot] = localTimeValue(now);
 
     if (!tracked)
         return;
@@ -241,7 +252,7 @@ void Window1::CheckKiwiStatus(qint64 slot)
     App &settings = app();
     if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
         return;
-    const double now = TimeValue::localFromDateTime(pollingNow());
+    const double now = localTimeValue(pollingNow());
     const double last = settings.lastReceivedStatusTimestamp[slot];
     QString status;
     switch (ReceiverHealth::judge(last, now)) {
@@ -271,7 +282,7 @@ void Window1::setPollingClock(std::function<QDateTime()> clock)
 
 QDateTime Window1::pollingNow() const
 {
-    return pollingClock ? pollingClock() : QDateTime::currentDateTime();
+    return pollingClock ? pollingClock() : QDateTime::currentDateTimeUtc();
 }
 
 // ---- the widgets the polling writes ----
