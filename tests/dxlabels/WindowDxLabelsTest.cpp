@@ -370,10 +370,12 @@ TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
 TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
 {
     connectAndLoad();
-    QTcpSocket *serverSide = qobject_cast<QTcpSocket *>(receiver.current()->parent());
-    ASSERT_NE(serverSide, nullptr);
+    // The fake receiver deletes its socket once the client has gone.
+    QPointer<QTcpSocket> serverSide = qobject_cast<QTcpSocket *>(receiver.current()->parent());
+    ASSERT_FALSE(serverSide.isNull());
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return serverSide->state() != QAbstractSocket::ConnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serverSide.isNull() || serverSide->state() != QAbstractSocket::ConnectedState; }, 5000));
 }
 
 struct WindowSettingsTest : ::testing::Test {
