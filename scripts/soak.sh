@@ -7,22 +7,23 @@ cd "$(dirname "$0")/.."
 minutes=${SOAK_MINUTES:-30}
 receivers=21
 first_port=${SOAK_FIRST_PORT:-18073}
+build=${SOAK_BUILD_DIR:-build-soak}
 
 scripts/install-deps.sh
-cmake -S . -B build-soak -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-soak -j "$(nproc)" --target tarnwick fake-kiwi-farm soak-prefs
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tarnwick fake-kiwi-farm soak-prefs
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
-cp build-soak/tarnwick "$work/program/"
+cp "$build"/tarnwick "$work/program/"
 export QT_QPA_PLATFORM=offscreen
 
-build-soak/fake-kiwi-farm --receivers $receivers --first-port "$first_port" --step-ms 1000 &
+"$build"/fake-kiwi-farm --receivers $receivers --first-port "$first_port" --step-ms 1000 &
 sleep 1
-build-soak/soak-prefs --receivers $receivers --first-port "$first_port" --refresh 1
+"$build"/soak-prefs --receivers $receivers --first-port "$first_port" --refresh 1
 
 dbus-run-session -- "$work/program/tarnwick" > "$work/tarnwick.log" 2>&1 &
 sleep 2
