@@ -14,9 +14,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QUrl>
@@ -73,12 +73,9 @@ void App::Event_Open()
 void App::fillMainWindowFromSettings()
 {
     Window1 &window = window1();
-    if (auto *rate = window.findChild<QLineEdit *>(QStringLiteral("TextFieldUpdateRate")))
-        rate->setText(QString::number(updateSecs));
-    if (auto *status = window.findChild<QCheckBox *>(QStringLiteral("CheckBoxStatus")))
-        status->setChecked(prefsCheckStatusAndAlarm);
-    if (!window.isVisible())
-        window.show();
+    window.TextFieldUpdateRate()->setText(QString::number(updateSecs));
+    window.CheckBoxStatus()->setChecked(prefsCheckStatusAndAlarm);
+    window.InitSetup();
 }
 
 bool App::Event_CancelClose()

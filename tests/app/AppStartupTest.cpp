@@ -73,10 +73,9 @@ TEST_F(AppStartupTest, OpenReadsSettingsFillsTheWindowAndChecksTheVersion)
 
     EXPECT_EQ(app().updateSecs, 3600);
     EXPECT_TRUE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isChecked());
-    if (auto *rate = window1().findChild<QLineEdit *>(QStringLiteral("TextFieldUpdateRate")))
-        EXPECT_EQ(rate->text(), QStringLiteral("3600"));
-    if (auto *status = window1().findChild<QCheckBox *>(QStringLiteral("CheckBoxStatus")))
-        EXPECT_TRUE(status->isChecked());
+    EXPECT_EQ(window1().TextFieldUpdateRate()->text(), QStringLiteral("3600"));
+    EXPECT_TRUE(window1().CheckBoxStatus()->isChecked());
+    EXPECT_EQ(window1().findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 3600 * 1000);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(versionServer.requests().begin(), versionServer.requests().end(),
                            [](const auto &r) { return r.target.startsWith("/version/versionb.html?p="); });
@@ -88,6 +87,8 @@ TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)
     storeSettings(4, true, false);
     app().Event_Open();
     EXPECT_FALSE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isChecked());
+    EXPECT_EQ(window1().TextFieldUpdateRate()->text(), QStringLiteral("4"));
+    EXPECT_FALSE(window1().CheckBoxStatus()->isChecked());
     QTest::qWait(200);
     EXPECT_TRUE(versionServer.requests().isEmpty());
 }
