@@ -1,0 +1,101 @@
+#include "rankings/RankingList.h"
+
+#include "platform/TextUtil.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace RankingList {
+
+namespace {
+
+const QString separator = QStringLiteral("\":\"");
+
+// Drops whole characters, not UTF-16 units, so a name ending in an emoji
+// keeps the same length rule as one ending in a letter.
+QString dropLastCharacters(const QString &text, int count)
+{
+    qsizetype end = text.size();
+    for (int i = 0; i < count && end > 0; ++i) {
+        --end;
+        if (end > 0 && text.at(end).isLowSurrogate() && text.at(end - 1).isHighSurrogate())
+            --end;
+    }
+    return text.left(end);
+}
+
+struct Pending
+{
+    QString id;
+    QString name;
+    QString url;
+    QString snr;
+
+    bool complete() const { return !id.isEmpty() && !name.isEmpty() && !url.isEmpty(); }
+};
+
+void readLine(const QString &line, Pending &pending)
+{
+    const QStringList parts = line.split(separator);
+    if (parts.size() != 2)
+        return;
+    const QString &key = parts.at(0);
+    const QString &value = parts.at(1);
+    // One line may name several keys; every test runs.
+    if (key.contains(QLatin1String("\"id")))
+        pending.id = dropLastCharacters(value, 2);
+    if (key.contains(QLatin1String("\"name")))
+        pending.name = dropLastCharacters(value, 2);
+    if (key.contains(QLatin1String("\"url")))
+        pending.url = dropLastCharacters(value, 1);
+    if (key.contains(QLatin1String("\"snr")))
+        pending.snr = dropLastCharacters(value, 1);
+}
+
+} // namespace
+
+QList<RankedReceiver> parse(const QString &text)
+{
+    QList<RankedReceiver> receivers;
+    // A later entry with the same id (letter case ignored) gives every row
+    // of that id its name and address.
+    QHash<QString, qsizetype> lastEntryOfId;
+    Pending pending;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        readLine(line, pending);
+        if (!pending.complete())
+            continue;
+        receivers.append({pending.id, TextUtil::toNumber(pending.snr), pending.name, pending.url});
+        lastEntryOfId.insert(pending.id.toCaseFolded(), receivers.size() - 1);
+        pending = Pending();
+    }
+    for (RankedReceiver &receiver : receivers) {
+        const RankedReceiver &latest = receivers.at(lastEntryOfId.value(receiver.id.toCaseFolded()));
+        receiver.name = latest.name;
+        receiver.url = latest.url;
+    }
+    std::stable_sort(receivers.begin(), receivers.end(),
+                     [](const RankedReceiver &a, const RankedReceiver &b) { return a.snr > b.snr; });
+    return receivers;
+}
+
+QString snrText(double snr)
+{
+    const bool whole = std::trunc(snr) == snr && std::abs(snr) < 1e15;
+    const QString number = whole ? QString::number(static_cast<qint64>(snr)) : QString::number(snr, 'g', 7);
+    return number + QStringLiteral(" dB");
+}
+
+bool isOwnReceiver(const QString &name, const QStringList &reportedNames)
+{
+    if (name.isEmpty())
+        return false;
+    return std::any_of(reportedNames.cbegin(), reportedNames.cend(), [&name](const QString &reported) {
+        return QString::compare(name, reported, Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace RankingList

@@ -1,0 +1,150 @@
+#include "rankings/RankingList.h"
+#include "rankings/RankingSearch.h"
+#include "rankings/WebAddress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One receiver entry as the public list writes it.
+QString entry(const QString &id, const QString &name, const QString &url, const QString &snr)
+{
+    return QStringLiteral("{\n\"id\":\"%1\",\n\"name\":\"%2\",\n\"snr\":\"%4\"\n\"url\":\"%3\"\n},\n")
+        .arg(id, name, url, snr);
+}
+
+QStringList namesOf(const QList<RankedReceiver> &receivers)
+{
+    QStringList names;
+    for (const RankedReceiver &r : receivers)
+        names << r.name;
+    return names;
+}
+
+} // namespace
+
+TEST(RankingList, RanksByFallingSnrAndReadsEachValueExactly)
+{
+    const QString list = entry("a", "Alpha", "http://alpha:8073", "12")
+                       + entry("b", "Bravo", "http://bravo:8073", "31.5")
+                       + entry("c", "Charlie", "http://charlie:8073", "20");
+    const QList<RankedReceiver> rows = RankingList::parse(list);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(namesOf(rows), QStringList({"Bravo", "Charlie", "Alpha"}));
+    EXPECT_EQ(rows[0].id, "b");
+    EXPECT_EQ(rows[0].url, "http://bravo:8073");
+    EXPECT_DOUBLE_EQ(rows[0].snr, 31.5);
+    EXPECT_DOUBLE_EQ(rows[2].snr, 12);
+}
+
+TEST(RankingList, EdgeCasesOfTheLineRules)
+{
+    const struct {
+        const char *what;
+        const char *text;
+        QStringList names;
+        QStringList urls;
+        QList<double> snrs;
+    } cases[] = {
+        {"empty body", "", {}, {}, {}},
+        {"no complete receiver", "<html>404 Not Found</html>\n\"id\":\"x\",\n", {}, {}, {}},
+        {"separator twice skips the line",
+         "\"id\":\"a\",\n\"name\":\"A\":\"B\",\n\"url\":\"http://a\"\n", {}, {}, {}},
+        {"keys that begin with a known key count; other case does not",
+         "\"identity\":\"a\",\n\"Name\":\"Wrong\",\n\"names\":\"A\",\n\"urls\":\"http://a\"\n",
+         {"A"}, {"http://a"}, {0}},
+        {"no snr line gives 0, below positive SNRs",
+         "\"id\":\"a\",\n\"name\":\"A\",\n\"url\":\"http://a\"\n"
+         "\"snr\":\"5\"\n\"id\":\"b\",\n\"name\":\"B\",\n\"url\":\"http://b\"\n",
+         {"B", "A"}, {"http://b", "http://a"}, {5, 0}},
+        {"snr after the completing line counts for the next receiver",
+         "\"id\":\"a\",\n\"name\":\"A\",\n\"url\":\"http://a\"\n\"snr\":\"9\"\n"
+         "\"id\":\"b\",\n\"name\":\"B\",\n\"url\":\"http://b\"\n",
+         {"B", "A"}, {"http://b", "http://a"}, {9, 0}},
+        {"incomplete entry leaves its url pending for the next",
+         "\"id\":\"a\",\n\"url\":\"http://a\"\n\"id\":\"b\",\n\"name\":\"B\",\n\"url\":\"http://b\"\n"
+         "\"id\":\"c\",\n\"name\":\"C\",\n",
+         {"B", "C"}, {"http://a", "http://b"}, {0, 0}},
+        {"same id twice: both rows show the later name and address",
+         "\"id\":\"a\",\n\"name\":\"Old\",\n\"snr\":\"30\"\n\"url\":\"http://old\"\n"
+         "\"id\":\"A\",\n\"name\":\"New\",\n\"snr\":\"10\"\n\"url\":\"http://new\"\n",
+         {"New", "New"}, {"http://new", "http://new"}, {30, 10}},
+        {"carriage returns keep the closing quote",
+         "\"id\":\"a\",\r\n\"name\":\"A\",\r\n\"snr\":\"7\"\r\n\"url\":\"http://a\"\r\n",
+         {"A\""}, {"http://a\""}, {7}},
+        {"one line may set several keys",
+         "\"id\"name\":\"both\",\n\"url\":\"http://u\"\n", {"both"}, {"http://u"}, {0}},
+        {"values shorter than what is dropped are empty",
+         "\"id\":\"a\",\n\"name\":\"x\n\"url\":\"\n\"name\":\"N\",\n\"url\":\"h\"\n",
+         {"N"}, {"h"}, {0}},
+        {"characters, not bytes, are dropped",
+         "\"id\":\"a\",\n\"name\":\"Zürich 📻📻\n\"url\":\"http://z\"\n",
+         {"Zürich "}, {"http://z"}, {0}},
+    };
+    for (const auto &c : cases) {
+        const QList<RankedReceiver> rows = RankingList::parse(QString::fromUtf8(c.text));
+        QStringList urls;
+        QList<double> snrs;
+        for (const RankedReceiver &r : rows) {
+            urls << r.url;
+            snrs << r.snr;
+        }
+        EXPECT_EQ(namesOf(rows), c.names) << c.what;
+        EXPECT_EQ(urls, c.urls) << c.what;
+        EXPECT_EQ(snrs, c.snrs) << c.what;
+    }
+}
+
+TEST(RankingList, SnrTextShowsWholeNumbersWithoutDecimals)
+{
+    EXPECT_EQ(RankingList::snrText(23), "23 dB");
+    EXPECT_EQ(RankingList::snrText(0), "0 dB");
+    EXPECT_EQ(RankingList::snrText(-4), "-4 dB");
+    EXPECT_EQ(RankingList::snrText(31.5), "31.5 dB");
+}
+
+TEST(RankingList, OwnReceiverIgnoresLetterCaseAndNeverMatchesEmpty)
+{
+    const QStringList reported = {"", "My Kiwi Berlin", "", "Other"};
+    EXPECT_TRUE(RankingList::isOwnReceiver("my kiwi BERLIN", reported));
+    EXPECT_TRUE(RankingList::isOwnReceiver("Other", reported));
+    EXPECT_FALSE(RankingList::isOwnReceiver("My Kiwi", reported));
+    EXPECT_FALSE(RankingList::isOwnReceiver("", reported));
+}
+
+TEST(RankingSearch, FindsTheNthNameContainingTheTextIgnoringCase)
+{
+    const QStringList names = {"Hamburg", "Berlin", "GRAHAM station", "Bremen", ""};
+    const struct {
+        const char *text;
+        qint64 n;
+        int row;
+    } cases[] = {
+        {"ham", 0, 0},  {"ham", 1, 2},  {"ham", 2, -1}, {"ham", 99, -1},
+        {"BRE", 0, 3},  {"xyz", 0, -1}, {"", 0, 0},     {"", 4, 4},
+        {"", 5, -1},    {"m s", 0, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RankingSearch::matchRow(names, c.text, c.n), c.row) << c.text << " " << c.n;
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHostAreWebAddresses)
+{
+    const struct {
+        const char *address;
+        bool web;
+    } cases[] = {
+        {"http://kiwi.example:8073", true},
+        {"HTTPS://kiwi.example/", true},
+        {"http://kiwi.example:8073\"", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://kiwi.example", false},
+        {"/Applications/Calculator.app", false},
+        {"kiwi.example:8073", false},
+        {"http://", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WebAddress::isWebAddress(c.address), c.web) << c.address;
+}
