@@ -5,6 +5,7 @@
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
 #include "polling/TunedFreqClass.h"
+#include "usage/UsageTotals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,6 +216,25 @@ public:
     // ---- end of alarms section ----
 
     // ---- usage: usage table and graphs ----
+    // Usage tab.
+    Q_INVOKABLE void PopupMenuUsageKiwis_Open();
+    Q_INVOKABLE void PushButtonGenerateUsage_Action();
+    // Adds the matching records of one tuning-record file to the totals.
+    void GenerateUsage(const QString &file, UsageTotals &totals);
+    static QString DoubleToStringTimePeriod(double seconds);
+
+    // Graphs tab.
+    Q_INVOKABLE void InitGraphs();
+    Q_INVOKABLE void MakeGraphs();
+    // date: any moment; it is replaced by the start of the first bin.
+    void MakeGraph(BarGraphClass *graph, const QString &file, qint64 timeScale, QDateTime date,
+                   const QString &title);
+    void MakeTotalGraph(BarGraphClass *graph, const QList<double> &data, qint64 timeScale, QDateTime date,
+                        const QString &title);
+    Q_INVOKABLE bool TabPanelMain_KeyDown(QString key);
+
+    // The clock the graphs read (UTC); tests set their own.
+    void setGraphsClock(std::function<QDateTime()> clock);
 
     // ---- end of usage section ----
 
@@ -329,6 +349,8 @@ private:
     // ---- end of alarms private ----
 
     // ---- usage private ----
+    QDateTime graphsNow() const;
+    std::function<QDateTime()> graphsClock;
 
     // ---- end of usage private ----
 
