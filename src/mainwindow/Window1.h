@@ -63,6 +63,7 @@ public:
     //   void PopupMenuSNRsKiwiSelect_Change(), PushButtonRefreshSnr_Action(),
     //        TextFieldRankingSearch_TextChange(), PushButtonRankingFindPrev_Action(),
     //        PushButtonRankingFindNext_Action()
+    //   bool _FileIgnoreFileLocation_Action()     the File menu item of that name
     // and the operations this window calls:
     //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
     // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage and
@@ -138,6 +139,7 @@ public:
     void Event_Open();
     void Event_Resized();
     void TabPanelMain_Change();
+    bool IsEventImplemented(const QString &eventName) const;
 
     // Setup tab.
     void ListboxSetup_Open();
@@ -159,6 +161,26 @@ public:
     QTimer *delayedNoteTimer() const { return m_delayedNoteTimer; }
 
     // Edit menu.
+    // The menu bar's items, looked up by name on every use.
+    QAction *EditMenu() const;
+    QAction *EditClearList() const;
+    QAction *EditAboutTarnwick() const;
+    QAction *EditSelectAll() const;
+    QAction *EditSeparator2() const;
+    QAction *EditClear() const;
+    QAction *EditPaste() const;
+    QAction *EditCopyAllText() const;
+    QAction *EditCopy() const;
+    QAction *EditCut() const;
+    QAction *EditSeparator1() const;
+    QAction *EditUndo() const;
+    QAction *EditCheckForLatestVersion() const;
+    QAction *FileMenu() const;
+    QAction *FileQuit() const;
+    QAction *FileIgnoreFileLocation() const;
+    QAction *FileClose() const;
+    QAction *FileVisitWebsiteForInstructions() const;
+    void AddMenuHandlers();
     void Event_EnableMenuItems();
     bool _EditClearList_Action();
     bool _EditCopyAllText_Action();
