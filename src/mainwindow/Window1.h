@@ -63,11 +63,10 @@ public:
     //   void PopupMenuSNRsKiwiSelect_Change(), PushButtonRefreshSnr_Action(),
     //        TextFieldRankingSearch_TextChange(), PushButtonRankingFindPrev_Action(),
     //        PushButtonRankingFindNext_Action()
-    //   bool _FileIgnoreFileLocation_Action()     the File menu item of that name
     // and the operations this window calls:
     //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
-    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage and
-    // SendANotification are bound directly.)
+    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage,
+    // SendANotification and _FileIgnoreFileLocation_Action are bound directly.)
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
     // Controls, one accessor per control, named as the control.

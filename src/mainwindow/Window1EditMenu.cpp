@@ -21,14 +21,8 @@ bool Window1::copyAllTextEnabled() const
 void Window1::AddMenuHandlers()
 {
     MainMenuBar::bind(*this, QStringLiteral("EditClearList"), [this] { return _EditClearList_Action(); });
-    const QMetaMethod ignoreFile = handlerByName("_FileIgnoreFileLocation_Action()");
-    if (ignoreFile.isValid()) {
-        MainMenuBar::bind(*this, QStringLiteral("FileIgnoreFileLocation"), [this, ignoreFile] {
-            bool handled = false;
-            ignoreFile.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, handled));
-            return handled;
-        });
-    }
+    MainMenuBar::bind(*this, QStringLiteral("FileIgnoreFileLocation"),
+                      [this] { return _FileIgnoreFileLocation_Action(); });
     MainMenuBar::bind(*this, QStringLiteral("EditCopyAllText"), [this] { return _EditCopyAllText_Action(); });
     MainMenuBar::setEnableMenuItems(*this, [this] { Event_EnableMenuItems(); });
 }
