@@ -66,8 +66,8 @@ public:
     //        PushButtonRankingFindNext_Action()
     // and the operations this window calls:
     //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
-    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage and
-    // SendANotification are bound directly.)
+    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage,
+    // SendANotification and _FileIgnoreFileLocation_Action are bound directly.)
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
     // Controls, one accessor per control, named as the control.
@@ -139,6 +139,7 @@ public:
     void Event_Open();
     void Event_Resized();
     void TabPanelMain_Change();
+    bool IsEventImplemented(const QString &eventName) const;
 
     // Setup tab.
     void ListboxSetup_Open();
@@ -160,6 +161,26 @@ public:
     QTimer *delayedNoteTimer() const { return m_delayedNoteTimer; }
 
     // Edit menu.
+    // The menu bar's items, looked up by name on every use.
+    QAction *EditMenu() const;
+    QAction *EditClearList() const;
+    QAction *EditAboutTarnwick() const;
+    QAction *EditSelectAll() const;
+    QAction *EditSeparator2() const;
+    QAction *EditClear() const;
+    QAction *EditPaste() const;
+    QAction *EditCopyAllText() const;
+    QAction *EditCopy() const;
+    QAction *EditCut() const;
+    QAction *EditSeparator1() const;
+    QAction *EditUndo() const;
+    QAction *EditCheckForLatestVersion() const;
+    QAction *FileMenu() const;
+    QAction *FileQuit() const;
+    QAction *FileIgnoreFileLocation() const;
+    QAction *FileClose() const;
+    QAction *FileVisitWebsiteForInstructions() const;
+    void AddMenuHandlers();
     void Event_EnableMenuItems();
     bool _EditClearList_Action();
     bool _EditCopyAllText_Action();
