@@ -17,10 +17,22 @@ QString &documentsFolderOverride()
     static QString path;
     return path;
 }
+QString &preferencesFolderOverride()
+{
+    static QString path;
+    return path;
+}
+QString &applicationDataFolderOverride()
+{
+    static QString path;
+    return path;
+}
 } // namespace
 
 QString preferencesFolder()
 {
+    if (!preferencesFolderOverride().isEmpty())
+        return preferencesFolderOverride();
 #ifdef Q_OS_MACOS
     return QDir::homePath() + QStringLiteral("/Library/Preferences");
 #else
@@ -37,6 +49,8 @@ QString documentsFolder()
 
 QString applicationDataFolder()
 {
+    if (!applicationDataFolderOverride().isEmpty())
+        return applicationDataFolderOverride();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
@@ -55,6 +69,16 @@ void setProgramFolderForTesting(const QString &path)
 void setDocumentsFolderForTesting(const QString &path)
 {
     documentsFolderOverride() = path;
+}
+
+void setPreferencesFolderForTesting(const QString &path)
+{
+    preferencesFolderOverride() = path;
+}
+
+void setApplicationDataFolderForTesting(const QString &path)
+{
+    applicationDataFolderOverride() = path;
 }
 
 } // namespace Folders
