@@ -11,6 +11,8 @@
 #include <random>
 
 class KiwiListClass;
+class MainMenuBar;
+class Notifier;
 class ProcessActivity;
 class VersionCheck;
 
@@ -63,6 +65,23 @@ public:
 
     void Event_Open();
     bool Event_CancelClose();
+
+    bool _EditAboutTarnwick_Action();
+    bool _FileVisitWebsiteForInstructions_Action();
+    bool _EditCheckForLatestVersion_Action();
+
+    // The one menu bar (see mainMenuBar()).
+    MainMenuBar &theMenuBar() { return *m_menuBar; }
+
+    // Where desktop notifications go; tests may put a recording one in place.
+    Notifier &notifier() { return *m_notifier; }
+    void setNotifier(std::unique_ptr<Notifier> notifier);
+
+private:
+    void _ApplicationAddMenuHandlers();
+
+    std::unique_ptr<MainMenuBar> m_menuBar;
+    std::unique_ptr<Notifier> m_notifier;
 };
 
 // The one application object; valid from its construction to the end of the run.

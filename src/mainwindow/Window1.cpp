@@ -1,16 +1,542 @@
 #include "mainwindow/Window1.h"
 
+#include "app/App.h"
+#include "mainwindow/AnchorLayout.h"
+#include "polling/MyHTTPSocket.h"
+#include "polling/MyHTTPStatusSocket.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QResizeEvent>
+
+namespace {
+
+// The window's content area as laid out, in points.
+constexpr QSize designSize(866, 600);
+constexpr QSize minimumContentSize(866, 200);
+constexpr int maximumContentSide = 32000;
+constexpr int slotCount = 21;
+constexpr int channelsPerSlot = 14;
+constexpr int laidOutPollingPeriodMs = 5000;
+
+constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
+constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
+constexpr Qt::Edges allEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+
+template<typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton *pushButton(QWidget *page, const char *name, const QString &caption)
+{
+    auto *button = named(new QPushButton(caption, page), name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel *label(QWidget *page, const char *name, const QString &text)
+{
+    return named(new QLabel(text, page), name);
+}
+
+QLineEdit *textField(QWidget *page, const char *name)
+{
+    return named(new QLineEdit(page), name);
+}
+
+QComboBox *popupMenu(QWidget *page, const char *name)
+{
+    return named(new QComboBox(page), name);
+}
+
+ListBox *listBox(QWidget *page, const char *name, int columns, bool heading)
+{
+    auto *list = named(new ListBox(page, columns), name);
+    list->setHasHeading(heading);
+    return list;
+}
+
+// Chains the focus through the given controls in order.
+void focusOrder(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+} // namespace
+
 Window1::Window1(QWidget *parent)
     : QMainWindow(parent)
 {
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowFlag(Qt::WindowFullscreenButtonHint, false);
+    buildLayout();
+    bindOwnHandlers();
+    bindHandlersByName();
+    runOpenHandlers();
+    Event_Open();
 }
 
 Window1::~Window1() = default;
 
 Window1 &window1()
 {
-    static Window1 *window = nullptr;
-    if (!window)
-        window = new Window1; // lives until the program ends
+    static QPointer<Window1> window;
+    if (!window) {
+        window = new Window1; // lives until the program ends or the user closes it
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    }
     return *window;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void Window1::buildLayout()
+{
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("Window1Content"));
+    content->setMinimumSize(minimumContentSize);
+    content->setMaximumSize(maximumContentSide, maximumContentSide);
+    setCentralWidget(content);
+
+    auto *contentLayout = new AnchorLayout(content, content, designSize);
+    m_TabPanelMain = named(new QTabWidget(content), "TabPanelMain");
+    contentLayout->addWidget(m_TabPanelMain, QRect(20, 20, 826, 560), allEdges);
+
+    const QStringList captions = {
+        QStringLiteral("Main"),   QStringLiteral("Logs"),  QStringLiteral("Setup"),
+        QStringLiteral("Graphs"), QStringLiteral("Alarms"), QStringLiteral("Usage"),
+        QStringLiteral("Debug"),  QStringLiteral("Rankings"), QStringLiteral("SNR")};
+    using Builder = void (Window1::*)(QWidget *);
+    const Builder builders[] = {
+        &Window1::buildMainPage,   &Window1::buildLogsPage,  &Window1::buildSetupPage,
+        &Window1::buildGraphsPage, &Window1::buildAlarmsPage, &Window1::buildUsagePage,
+        &Window1::buildDebugPage,  &Window1::buildRankingsPage, &Window1::buildSnrPage};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("TabPanelMainPage%1").arg(i));
+        m_pageLayouts.append(new AnchorLayout(page, content, designSize));
+        (this->*builders[i])(page);
+        m_TabPanelMain->addTab(page, captions.at(i));
+    }
+    m_TabPanelMain->setCurrentIndex(0);
+    applyFocusOrder();
+
+    m_Timer1 = named(new QTimer(this), "Timer1");
+    m_Timer1->setSingleShot(false);
+    m_Timer1->setInterval(laidOutPollingPeriodMs);
+    m_Timer1->start();
+
+    m_GetKiwiListSocket = named(new HttpSocket(this), "GetKiwiListSocket");
+
+    m_delayedNoteTimer = new QTimer(this);
+    m_delayedNoteTimer->setSingleShot(true);
+    m_delayedNoteTimer->setInterval(5000);
+
+    setContentSize(designSize);
+}
+
+void Window1::buildMainPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_ListboxMain = listBox(page, "ListboxMain", 1, false);
+    layout->addWidget(m_ListboxMain, QRect(40, 58, 786, 502), allEdges);
+}
+
+ListBox *Window1::makeLogList(QWidget *page)
+{
+    ListBox *list = listBox(page, "ListboxLogs", 1, false);
+    m_pageLayouts.at(1)->addWidget(list, QRect(40, 90, 786, 470), allEdges);
+    m_ListboxLogs.append(list);
+    return list;
+}
+
+void Window1::buildLogsPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_PopupMenuLogsKiwiSelect = popupMenu(page, "PopupMenuLogsKiwiSelect");
+    layout->addWidget(m_PopupMenuLogsKiwiSelect, QRect(40, 58, 360, 20), leftTop);
+    makeLogList(page);
+    m_PushButton1 = pushButton(page, "PushButton1", QStringLiteral("Button"));
+    layout->addWidget(m_PushButton1, QRect(695, 59, 80, 20), leftTop);
+}
+
+void Window1::buildSetupPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_PushButtonAddSetupLine = pushButton(page, "PushButtonAddSetupLine", QStringLiteral("Add"));
+    layout->addWidget(m_PushButtonAddSetupLine, QRect(40, 58, 80, 20), leftTop);
+    m_PushButtonUpdateSetup = pushButton(page, "PushButtonUpdateSetup", QStringLiteral("Update"));
+    layout->addWidget(m_PushButtonUpdateSetup, QRect(132, 58, 80, 20), leftTop);
+    m_CheckBoxStatus = named(new QCheckBox(QStringLiteral("Status"), page), "CheckBoxStatus");
+    layout->addWidget(m_CheckBoxStatus, QRect(224, 58, 70, 20), leftTop);
+    m_Label1 = label(page, "Label1", QStringLiteral("Ignore IP:"));
+    layout->addWidget(m_Label1, QRect(367, 58, 66, 20), leftTop);
+    m_TextFieldIgnoreIP = textField(page, "TextFieldIgnoreIP");
+    layout->addWidget(m_TextFieldIgnoreIP, QRect(438, 58, 186, 22), leftTop);
+    m_Label3 = label(page, "Label3", QStringLiteral("Refresh:"));
+    layout->addWidget(m_Label3, QRect(668, 58, 54, 20), leftTop);
+    m_TextFieldUpdateRate = textField(page, "TextFieldUpdateRate");
+    layout->addWidget(m_TextFieldUpdateRate, QRect(724, 57, 60, 22), leftTop);
+    m_Label4 = label(page, "Label4", QStringLiteral("sec"));
+    layout->addWidget(m_Label4, QRect(796, 58, 30, 20), leftTop);
+    m_ListboxSetup = listBox(page, "ListboxSetup", 5, true);
+    layout->addWidget(m_ListboxSetup, QRect(40, 90, 786, 468), allEdges);
+}
+
+void Window1::buildGraphsPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    auto *first = named(new BarGraphClass(page), "BarGraphClass1");
+    first->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(first, QRect(40, 58, 786, 100), leftTopRight);
+    m_BarGraphClass1.append(first);
+    m_BarGraphTotal = named(new BarGraphClass(page), "BarGraphTotal");
+    m_BarGraphTotal->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_BarGraphTotal, QRect(40, 208, 786, 100), leftTopRight);
+}
+
+BarGraphClass *Window1::addBarGraphClass1Member()
+{
+    QWidget *page = m_BarGraphClass1.first()->parentWidget();
+    auto *member = named(new BarGraphClass(page), "BarGraphClass1");
+    member->setFocusPolicy(Qt::NoFocus);
+    m_pageLayouts.at(3)->addWidget(member, QRect(40, 58, 786, 100), leftTopRight);
+    member->show();
+    m_BarGraphClass1.append(member);
+    return member;
+}
+
+void Window1::buildAlarmsPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_PushButtonEnableAll = pushButton(page, "PushButtonEnableAll", QStringLiteral("Enable All"));
+    layout->addWidget(m_PushButtonEnableAll, QRect(40, 58, 100, 20), leftTop);
+    m_PushButtonDisableAll = pushButton(page, "PushButtonDisableAll", QStringLiteral("Disable All"));
+    layout->addWidget(m_PushButtonDisableAll, QRect(152, 58, 100, 20), leftTop);
+    m_PushButtonUpdateAlarms = pushButton(page, "PushButtonUpdateAlarms", QStringLiteral("Update"));
+    layout->addWidget(m_PushButtonUpdateAlarms, QRect(654, 58, 80, 20), leftTop);
+    m_PushButtonAddAlarm = pushButton(page, "PushButtonAddAlarm", QStringLiteral("Add"));
+    layout->addWidget(m_PushButtonAddAlarm, QRect(746, 58, 80, 20), leftTop);
+    m_ListboxAlarms = listBox(page, "ListboxAlarms", 2, true);
+    m_ListboxAlarms->setColumnWidths(QStringLiteral("80,*"));
+    layout->addWidget(m_ListboxAlarms, QRect(40, 90, 786, 470), allEdges);
+}
+
+void Window1::buildUsagePage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_TextFieldUsageFilter = textField(page, "TextFieldUsageFilter");
+    layout->addWidget(m_TextFieldUsageFilter, QRect(40, 58, 136, 22), leftTop);
+    m_PopupMenuUsageBy = popupMenu(page, "PopupMenuUsageBy");
+    m_PopupMenuUsageBy->addItems({QStringLiteral("IP Address"), QStringLiteral("User Name")});
+    m_PopupMenuUsageBy->setCurrentIndex(0);
+    layout->addWidget(m_PopupMenuUsageBy, QRect(188, 58, 98, 20), leftTop);
+    m_PopupMenuUsageKiwis = popupMenu(page, "PopupMenuUsageKiwis");
+    layout->addWidget(m_PopupMenuUsageKiwis, QRect(307, 58, 108, 20), leftTop);
+    m_Label5 = label(page, "Label5", QStringLiteral("Date Range:"));
+    layout->addWidget(m_Label5, QRect(449, 59, 81, 20), leftTop);
+    m_TextFieldUsageDate1 = textField(page, "TextFieldUsageDate1");
+    layout->addWidget(m_TextFieldUsageDate1, QRect(530, 58, 80, 22), leftTop);
+    m_Label6 = label(page, "Label6", QStringLiteral("-"));
+    layout->addWidget(m_Label6, QRect(619, 59, 15, 20), leftTop);
+    m_TextFieldUsageDate2 = textField(page, "TextFieldUsageDate2");
+    layout->addWidget(m_TextFieldUsageDate2, QRect(639, 58, 80, 22), leftTop);
+    m_PushButtonGenerateUsage = pushButton(page, "PushButtonGenerateUsage", QStringLiteral("Generate"));
+    layout->addWidget(m_PushButtonGenerateUsage, QRect(746, 59, 80, 20), leftTop);
+    m_ListboxUsage = listBox(page, "ListboxUsage", 2, true);
+    layout->addWidget(m_ListboxUsage, QRect(40, 92, 786, 468), allEdges);
+}
+
+void Window1::buildDebugPage(QWidget *page)
+{
+    m_TextAreaDebug = named(new QTextEdit(page), "TextAreaDebug");
+    m_TextAreaDebug->setAcceptRichText(true);
+    m_TextAreaDebug->setTabChangesFocus(true);
+    m_TextAreaDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_TextAreaDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pageLayouts.last()->addWidget(m_TextAreaDebug, QRect(40, 58, 786, 502), allEdges);
+}
+
+void Window1::buildRankingsPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_Label7 = label(page, "Label7", QStringLiteral("Search:"));
+    layout->addWidget(m_Label7, QRect(40, 58, 56, 20), leftTop);
+    m_TextFieldRankingSearch = textField(page, "TextFieldRankingSearch");
+    layout->addWidget(m_TextFieldRankingSearch, QRect(98, 57, 121, 22), leftTop);
+    m_PushButtonRankingFindPrev = pushButton(page, "PushButtonRankingFindPrev", QStringLiteral("Prev"));
+    layout->addWidget(m_PushButtonRankingFindPrev, QRect(238, 58, 80, 20), leftTop);
+    m_PushButtonRankingFindNext = pushButton(page, "PushButtonRankingFindNext", QStringLiteral("Next"));
+    layout->addWidget(m_PushButtonRankingFindNext, QRect(330, 58, 80, 20), leftTop);
+    m_ListboxRankings = listBox(page, "ListboxRankings", 4, false);
+    layout->addWidget(m_ListboxRankings, QRect(40, 90, 786, 470), allEdges);
+}
+
+void Window1::buildSnrPage(QWidget *page)
+{
+    AnchorLayout *layout = m_pageLayouts.last();
+    m_PopupMenuSNRsKiwiSelect = popupMenu(page, "PopupMenuSNRsKiwiSelect");
+    layout->addWidget(m_PopupMenuSNRsKiwiSelect, QRect(32, 58, 360, 20), leftTop);
+    m_PushButtonRefreshSnr = pushButton(page, "PushButtonRefreshSnr", QStringLiteral("Refresh"));
+    layout->addWidget(m_PushButtonRefreshSnr, QRect(404, 59, 80, 20), leftTop);
+    m_CanvasSnrGraphs = named(new SnrGraphingClass(page), "CanvasSnrGraphs");
+    m_CanvasSnrGraphs->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_CanvasSnrGraphs, QRect(20, 90, 826, 490), allEdges);
+}
+
+int Window1::menuBarHeight() const
+{
+    // The menu bar sits inside the window on platforms without a global one.
+    const QWidget *bar = menuWidget();
+    return bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+}
+
+void Window1::applyFocusOrder()
+{
+    // Chained once every page sits in the window, so the chains hold.
+    focusOrder({m_PopupMenuLogsKiwiSelect, m_ListboxLogs.first(), m_PushButton1});
+    focusOrder({m_ListboxSetup, m_PushButtonUpdateSetup, m_TextFieldUpdateRate,
+                m_PushButtonAddSetupLine, m_TextFieldIgnoreIP, m_CheckBoxStatus});
+    focusOrder({m_ListboxAlarms, m_PushButtonEnableAll, m_PushButtonDisableAll,
+                m_PushButtonAddAlarm, m_PushButtonUpdateAlarms});
+    focusOrder({m_TextFieldUsageFilter, m_PopupMenuUsageBy, m_PushButtonGenerateUsage,
+                m_ListboxUsage, m_PopupMenuUsageKiwis, m_TextFieldUsageDate1,
+                m_TextFieldUsageDate2});
+    focusOrder({m_ListboxRankings, m_TextFieldRankingSearch, m_PushButtonRankingFindPrev,
+                m_PushButtonRankingFindNext});
+    focusOrder({m_PopupMenuSNRsKiwiSelect, m_PushButtonRefreshSnr});
+}
+
+QSize Window1::contentSize() const
+{
+    return size() - QSize(0, menuBarHeight());
+}
+
+void Window1::setContentSize(QSize size)
+{
+    resize(size.width(), size.height() + menuBarHeight());
+}
+
+// ---------------------------------------------------------------------------
+// Event bindings
+
+void Window1::bindOwnHandlers()
+{
+    connect(m_TabPanelMain, &QTabWidget::currentChanged, this, &Window1::TabPanelMain_Change);
+    connect(m_PushButtonUpdateSetup, &QPushButton::clicked, this,
+            &Window1::PushButtonUpdateSetup_Action);
+    connect(m_TextFieldUpdateRate, &QLineEdit::textChanged, this,
+            &Window1::TextFieldUpdateRate_TextChange);
+    connect(m_PushButtonAddSetupLine, &QPushButton::clicked, this,
+            &Window1::PushButtonAddSetupLine_Action);
+    connect(m_PopupMenuLogsKiwiSelect, &QComboBox::currentIndexChanged, this,
+            &Window1::PopupMenuLogsKiwiSelect_Change);
+    connect(m_PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
+    connect(m_delayedNoteTimer, &QTimer::timeout, this, &Window1::DelayedNote);
+    connect(m_Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    connect(m_TextFieldIgnoreIP, &QLineEdit::textChanged, this, &Window1::TextFieldIgnoreIP_TextChange);
+    m_ListboxSetup->constructContextualMenu = [this](QMenu &menu, int x, int y) {
+        return ListboxSetup_ConstructContextualMenu(&menu, x, y);
+    };
+    m_ListboxSetup->contextualMenuAction = [this](int itemIndex) {
+        return ListboxSetup_ContextualMenuAction(itemIndex);
+    };
+}
+
+QMetaMethod Window1::handlerByName(const char *signature) const
+{
+    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
+    return index < 0 ? QMetaMethod() : metaObject()->method(index);
+}
+
+void Window1::callByName(const char *signature, QGenericArgument a0, QGenericArgument a1)
+{
+    const QMetaMethod method = handlerByName(signature);
+    if (method.isValid())
+        method.invoke(this, Qt::DirectConnection, a0, a1);
+}
+
+void Window1::bindSignalByName(QObject *sender, const char *signal, const char *signature)
+{
+    const QMetaMethod method = handlerByName(signature);
+    if (!method.isValid())
+        return;
+    const int signalIndex = sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal).constData());
+    if (signalIndex < 0)
+        return;
+    connect(sender, sender->metaObject()->method(signalIndex), this, method);
+}
+
+void Window1::bindHandlersByName()
+{
+    bindSignalByName(m_PushButtonEnableAll, "clicked()", "PushButtonEnableAll_Action()");
+    bindSignalByName(m_PushButtonDisableAll, "clicked()", "PushButtonDisableAll_Action()");
+    bindSignalByName(m_PushButtonAddAlarm, "clicked()", "PushButtonAddAlarm_Action()");
+    bindSignalByName(m_PushButtonUpdateAlarms, "clicked()", "PushButtonUpdateAlarms_Action()");
+    bindSignalByName(m_PushButtonGenerateUsage, "clicked()", "PushButtonGenerateUsage_Action()");
+    bindSignalByName(m_ListboxRankings, "rowDoubleClicked(int)", "ListboxRankings_DoubleClick()");
+    bindSignalByName(m_PopupMenuSNRsKiwiSelect, "currentIndexChanged(int)",
+                     "PopupMenuSNRsKiwiSelect_Change()");
+    bindSignalByName(m_PushButtonRefreshSnr, "clicked()", "PushButtonRefreshSnr_Action()");
+    bindSignalByName(m_TextFieldRankingSearch, "textChanged(QString)",
+                     "TextFieldRankingSearch_TextChange()");
+    bindSignalByName(m_PushButtonRankingFindPrev, "clicked()", "PushButtonRankingFindPrev_Action()");
+    bindSignalByName(m_PushButtonRankingFindNext, "clicked()", "PushButtonRankingFindNext_Action()");
+    bindSignalByName(m_GetKiwiListSocket, "pageReceived(QString,int,QList<QPair<QByteArray,QByteArray>>,QByteArray)",
+                     "GetKiwiListSocket_PageReceived(QString,int,QList<QPair<QByteArray,QByteArray>>,QByteArray)");
+
+    bindMenuHooks(m_ListboxAlarms, "ListboxAlarms");
+    bindMenuHooks(m_ListboxRankings, "ListboxRankings");
+
+    const QMetaMethod paint =
+        handlerByName("ListboxRankings_CellBackgroundPaint(QPainter*,int,int,QRect)");
+    if (paint.isValid()) {
+        m_ListboxRankings->cellBackgroundPaint = [this, paint](QPainter &g, int row, int column,
+                                                               const QRect &cell) {
+            bool drawn = false;
+            QPainter *painter = &g;
+            paint.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, drawn),
+                         Q_ARG(QPainter *, painter), Q_ARG(int, row), Q_ARG(int, column),
+                         Q_ARG(QRect, cell));
+            return drawn;
+        };
+    }
+
+    const QMetaMethod keyDown = handlerByName("TabPanelMain_KeyDown(QString)");
+    if (keyDown.isValid())
+        qApp->installEventFilter(this);
+}
+
+void Window1::bindMenuHooks(ListBox *list, const QString &name)
+{
+    const QMetaMethod construct =
+        handlerByName(QString(name + QStringLiteral("_ConstructContextualMenu(QMenu*,int,int)")).toLatin1());
+    if (construct.isValid()) {
+        list->constructContextualMenu = [this, construct](QMenu &menu, int x, int y) {
+            bool show = false;
+            QMenu *target = &menu;
+            construct.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, show),
+                             Q_ARG(QMenu *, target), Q_ARG(int, x), Q_ARG(int, y));
+            return show;
+        };
+    }
+    const QMetaMethod action =
+        handlerByName(QString(name + QStringLiteral("_ContextualMenuAction(int)")).toLatin1());
+    if (action.isValid()) {
+        list->contextualMenuAction = [this, action](int itemIndex) {
+            bool handled = false;
+            action.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, handled),
+                          Q_ARG(int, itemIndex));
+            return handled;
+        };
+    }
+}
+
+bool Window1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
+        && m_TabPanelMain->isAncestorOf(static_cast<QWidget *>(watched))) {
+        const QString key = static_cast<QKeyEvent *>(event)->text();
+        bool consumed = false;
+        const QMetaMethod keyDown = handlerByName("TabPanelMain_KeyDown(QString)");
+        if (keyDown.isValid())
+            keyDown.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, consumed), Q_ARG(QString, key));
+        if (consumed)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Window1::runOpenHandlers()
+{
+    ListboxSetup_Open();
+    callByName("ListboxAlarms_Open()");
+    callByName("PopupMenuUsageKiwis_Open()");
+}
+
+// ---------------------------------------------------------------------------
+// Opening, resizing, tab change
+
+void Window1::Event_Open()
+{
+    timeScale = 1;
+    m_ListboxLogs.first()->hide();
+    QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
+    for (int j = 1; j < slotCount; ++j)
+        makeLogList(logsPage)->hide();
+
+    for (int i = 0; i < slotCount; ++i) {
+        KiwiSDRClass state;
+        for (int c = 0; c < channelsPerSlot; ++c)
+            state.receiverTunings.append(TunedFreqClass());
+        KiwiSDR.append(state);
+        auto *users = new MyHTTPSocket(this);
+        users->KiwiNumber = i;
+        mySockets.append(users);
+        auto *status = new MyHTTPStatusSocket(this);
+        status->KiwiNumber = i;
+        myStatusSockets.append(status);
+    }
+
+    // The first poll, before the timer's first tick; only slots that exist.
+    const qint64 configured = std::min<qint64>({app().numberOfKiwiSDR, slotCount,
+                                               app().url.size(), app().port.size()});
+    for (int j = 0; j < configured; ++j)
+        GetUsersPage(j);
+
+    m_ListboxAlarms->setColumnType(0, ListBox::CellType::CheckBox);
+    m_ListboxAlarms->setColumnType(1, ListBox::CellType::EditableText);
+    for (const AlarmClass &alarm : std::as_const(app().alarms)) {
+        const int row = m_ListboxAlarms->addRow(QString());
+        m_ListboxAlarms->setCellCheck(row, 0, alarm.enabled);
+        m_ListboxAlarms->setCellText(row, 1, alarm.range);
+    }
+}
+
+void Window1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The first size a window is shown with is no change of size.
+    if (event->oldSize().isValid())
+        Event_Resized();
+}
+
+void Window1::Event_Resized()
+{
+    const QSize size = contentSize();
+    app().prefsWindowWidth = size.width();
+    app().prefsWindowHeight = size.height();
+    if (!graphsInitDone)
+        return;
+    // Member 0's width follows the window even while the Graphs page is hidden.
+    const int width = AnchorLayout::anchoredRect(QRect(40, 58, 786, 100), leftTopRight,
+                                                 designSize, size).width();
+    for (int i = 0; i < numberOfGraphs && i < m_BarGraphClass1.size(); ++i) {
+        BarGraphClass *graph = m_BarGraphClass1.at(i);
+        graph->resize(width, graph->height());
+        graph->update();
+    }
+    callByName("MakeGraphs()");
+}
+
+void Window1::TabPanelMain_Change()
+{
+    const int page = m_TabPanelMain->currentIndex();
+    if (page == 3 && !graphsInitDone)
+        callByName("InitGraphs()");
+    if (page == 7)
+        callByName("UpdateRankings()");
 }

@@ -1,17 +1,31 @@
 #pragma once
 
+#include "mainwindow/CanvasTypes.h"
+#include "mainwindow/ListBox.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
 #include "polling/TunedFreqClass.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
 #include <QString>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 
+class AnchorLayout;
 class MyHTTPSocket;
 class MyHTTPStatusSocket;
 namespace UsersPage {
@@ -30,6 +44,127 @@ public:
     ~Window1() override;
 
     // ---- main window: layout, controls, slots, Setup, Logs, Edit menu ----
+
+    // Handlers of the other subsystems are bound by name when the window is
+    // created: declare them Q_INVOKABLE, with exactly these parameters, in
+    // your own section (a missing one leaves its event unhandled):
+    //   bool TabPanelMain_KeyDown(QString key)     key pressed inside the tab panel
+    //   void ListboxAlarms_Open()                  run once while the window is created
+    //   bool ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y)
+    //   bool ListboxAlarms_ContextualMenuAction(int itemIndex)
+    //   void PushButtonEnableAll_Action(), PushButtonDisableAll_Action(),
+    //        PushButtonAddAlarm_Action(), PushButtonUpdateAlarms_Action()
+    //   void PushButtonGenerateUsage_Action()
+    //   void PopupMenuUsageKiwis_Open()            run once while the window is created
+    //   bool ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int column, QRect cell)
+    //   void ListboxRankings_DoubleClick()
+    //   bool ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y)
+    //   bool ListboxRankings_ContextualMenuAction(int itemIndex)
+    //   void PopupMenuSNRsKiwiSelect_Change(), PushButtonRefreshSnr_Action(),
+    //        TextFieldRankingSearch_TextChange(), PushButtonRankingFindPrev_Action(),
+    //        PushButtonRankingFindNext_Action()
+    // and the operations this window calls:
+    //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
+    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage and
+    // SendANotification are bound directly.)
+    // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
+
+    // Controls, one accessor per control, named as the control.
+    QTabWidget *TabPanelMain() const { return m_TabPanelMain; }
+    ListBox *ListboxMain() const { return m_ListboxMain; }
+    QComboBox *PopupMenuLogsKiwiSelect() const { return m_PopupMenuLogsKiwiSelect; }
+    // The log list of a receiver slot (0 to 20); nullptr for any other index.
+    ListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
+    int ListboxLogsCount() const { return int(m_ListboxLogs.size()); }
+    QPushButton *PushButton1() const { return m_PushButton1; }
+    QPushButton *PushButtonAddSetupLine() const { return m_PushButtonAddSetupLine; }
+    QPushButton *PushButtonUpdateSetup() const { return m_PushButtonUpdateSetup; }
+    QCheckBox *CheckBoxStatus() const { return m_CheckBoxStatus; }
+    QLabel *Label1() const { return m_Label1; }
+    QLineEdit *TextFieldIgnoreIP() const { return m_TextFieldIgnoreIP; }
+    QLabel *Label3() const { return m_Label3; }
+    QLineEdit *TextFieldUpdateRate() const { return m_TextFieldUpdateRate; }
+    QLabel *Label4() const { return m_Label4; }
+    ListBox *ListboxSetup() const { return m_ListboxSetup; }
+    // The graph canvas of a receiver slot; nullptr when it has not been made.
+    BarGraphClass *BarGraphClass1(int index) const { return m_BarGraphClass1.value(index); }
+    int BarGraphClass1Count() const { return int(m_BarGraphClass1.size()); }
+    // Adds the next member of the BarGraphClass1 array, a copy of member 0
+    // (same page, size and width tracking); answers it.
+    BarGraphClass *addBarGraphClass1Member();
+    BarGraphClass *BarGraphTotal() const { return m_BarGraphTotal; }
+    QPushButton *PushButtonEnableAll() const { return m_PushButtonEnableAll; }
+    QPushButton *PushButtonDisableAll() const { return m_PushButtonDisableAll; }
+    QPushButton *PushButtonUpdateAlarms() const { return m_PushButtonUpdateAlarms; }
+    QPushButton *PushButtonAddAlarm() const { return m_PushButtonAddAlarm; }
+    ListBox *ListboxAlarms() const { return m_ListboxAlarms; }
+    QLineEdit *TextFieldUsageFilter() const { return m_TextFieldUsageFilter; }
+    QComboBox *PopupMenuUsageBy() const { return m_PopupMenuUsageBy; }
+    QComboBox *PopupMenuUsageKiwis() const { return m_PopupMenuUsageKiwis; }
+    QLabel *Label5() const { return m_Label5; }
+    QLineEdit *TextFieldUsageDate1() const { return m_TextFieldUsageDate1; }
+    QLabel *Label6() const { return m_Label6; }
+    QLineEdit *TextFieldUsageDate2() const { return m_TextFieldUsageDate2; }
+    QPushButton *PushButtonGenerateUsage() const { return m_PushButtonGenerateUsage; }
+    ListBox *ListboxUsage() const { return m_ListboxUsage; }
+    QTextEdit *TextAreaDebug() const { return m_TextAreaDebug; }
+    QLabel *Label7() const { return m_Label7; }
+    QLineEdit *TextFieldRankingSearch() const { return m_TextFieldRankingSearch; }
+    QPushButton *PushButtonRankingFindPrev() const { return m_PushButtonRankingFindPrev; }
+    QPushButton *PushButtonRankingFindNext() const { return m_PushButtonRankingFindNext; }
+    ListBox *ListboxRankings() const { return m_ListboxRankings; }
+    QComboBox *PopupMenuSNRsKiwiSelect() const { return m_PopupMenuSNRsKiwiSelect; }
+    QPushButton *PushButtonRefreshSnr() const { return m_PushButtonRefreshSnr; }
+    SnrGraphingClass *CanvasSnrGraphs() const { return m_CanvasSnrGraphs; }
+    QTimer *Timer1() const { return m_Timer1; }
+    HttpSocket *GetKiwiListSocket() const { return m_GetKiwiListSocket; }
+
+    // The window's content area (below the menu bar), in points.
+    QSize contentSize() const;
+    void setContentSize(QSize size);
+
+    // Fields shared with the other subsystems.
+    // (KiwiSDR, mySockets and myStatusSockets are in the polling section.)
+    qint64 contextualRow = 0;
+    QList<double> totalData;
+    qint64 numberOfGraphs = 0;
+    bool graphsInitDone = false;
+    qint64 timeScale = 0;
+    QString kiwiSdrListString;
+    QString rankingsSearchString;
+    qint64 rankingSearchNumber = 0;
+
+    // Window events.
+    void Event_Open();
+    void Event_Resized();
+    void TabPanelMain_Change();
+
+    // Setup tab.
+    void ListboxSetup_Open();
+    bool ListboxSetup_ConstructContextualMenu(QMenu *menu, int x, int y);
+    bool ListboxSetup_ContextualMenuAction(int itemIndex);
+    void PushButtonUpdateSetup_Action();
+    void TextFieldUpdateRate_TextChange();
+    void PushButtonAddSetupLine_Action();
+    void InitSetup();
+
+    // Logs tab.
+    void PopupMenuLogsKiwiSelect_Change();
+    void PushButton1_Action();
+    void DelayedNote();
+    // Appends one log line to a slot's log list, keeping at most 501 rows and
+    // selecting the newest; a slot outside 0 to 20 is ignored.
+    void AppendLogLine(int slot, const QString &line);
+    // The pending test notification (single shot, 5000 ms).
+    QTimer *delayedNoteTimer() const { return m_delayedNoteTimer; }
+
+    // Edit menu.
+    void Event_EnableMenuItems();
+    bool _EditClearList_Action();
+    bool _EditCopyAllText_Action();
+    void CopyListboxtext(const ListBox *list);
+    // Whether "Copy All Text" is enabled for the tab that shows.
+    bool copyAllTextEnabled() const;
 
     // ---- end of main window section ----
 
@@ -81,7 +216,80 @@ public:
 
 private:
     // ---- main window private ----
+    void buildLayout();
+    void buildMainPage(QWidget *page);
+    void buildLogsPage(QWidget *page);
+    void buildSetupPage(QWidget *page);
+    void buildGraphsPage(QWidget *page);
+    void buildAlarmsPage(QWidget *page);
+    void buildUsagePage(QWidget *page);
+    void buildDebugPage(QWidget *page);
+    void buildRankingsPage(QWidget *page);
+    void buildSnrPage(QWidget *page);
+    void bindOwnHandlers();
+    void bindHandlersByName();
+    void runOpenHandlers();
+    QMetaMethod handlerByName(const char *signature) const;
+    void bindSignalByName(QObject *sender, const char *signal, const char *signature);
+    void bindMenuHooks(ListBox *list, const QString &name);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void callByName(const char *signature, QGenericArgument a0 = QGenericArgument(),
+                    QGenericArgument a1 = QGenericArgument());
+    ListBox *makeLogList(QWidget *page);
+    void applyPollingPeriod();
+    void applyFocusOrder();
+    int menuBarHeight() const;
+    void addReceiverToPopups(int slot);
+    ListBox *shownLogList() const;
 
+    QTabWidget *m_TabPanelMain = nullptr;
+    QList<AnchorLayout *> m_pageLayouts;
+    ListBox *m_ListboxMain = nullptr;
+    QComboBox *m_PopupMenuLogsKiwiSelect = nullptr;
+    QList<ListBox *> m_ListboxLogs;
+    QPushButton *m_PushButton1 = nullptr;
+    QPushButton *m_PushButtonAddSetupLine = nullptr;
+    QPushButton *m_PushButtonUpdateSetup = nullptr;
+    QCheckBox *m_CheckBoxStatus = nullptr;
+    QLabel *m_Label1 = nullptr;
+    QLineEdit *m_TextFieldIgnoreIP = nullptr;
+    QLabel *m_Label3 = nullptr;
+    QLineEdit *m_TextFieldUpdateRate = nullptr;
+    QLabel *m_Label4 = nullptr;
+    ListBox *m_ListboxSetup = nullptr;
+    QList<BarGraphClass *> m_BarGraphClass1;
+    BarGraphClass *m_BarGraphTotal = nullptr;
+    QPushButton *m_PushButtonEnableAll = nullptr;
+    QPushButton *m_PushButtonDisableAll = nullptr;
+    QPushButton *m_PushButtonUpdateAlarms = nullptr;
+    QPushButton *m_PushButtonAddAlarm = nullptr;
+    ListBox *m_ListboxAlarms = nullptr;
+    QLineEdit *m_TextFieldUsageFilter = nullptr;
+    QComboBox *m_PopupMenuUsageBy = nullptr;
+    QComboBox *m_PopupMenuUsageKiwis = nullptr;
+    QLabel *m_Label5 = nullptr;
+    QLineEdit *m_TextFieldUsageDate1 = nullptr;
+    QLabel *m_Label6 = nullptr;
+    QLineEdit *m_TextFieldUsageDate2 = nullptr;
+    QPushButton *m_PushButtonGenerateUsage = nullptr;
+    ListBox *m_ListboxUsage = nullptr;
+    QTextEdit *m_TextAreaDebug = nullptr;
+    QLabel *m_Label7 = nullptr;
+    QLineEdit *m_TextFieldRankingSearch = nullptr;
+    QPushButton *m_PushButtonRankingFindPrev = nullptr;
+    QPushButton *m_PushButtonRankingFindNext = nullptr;
+    ListBox *m_ListboxRankings = nullptr;
+    QComboBox *m_PopupMenuSNRsKiwiSelect = nullptr;
+    QPushButton *m_PushButtonRefreshSnr = nullptr;
+    SnrGraphingClass *m_CanvasSnrGraphs = nullptr;
+    QTimer *m_Timer1 = nullptr;
+    HttpSocket *m_GetKiwiListSocket = nullptr;
+    QTimer *m_delayedNoteTimer = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     // ---- end of main window private ----
 
     // ---- polling private ----

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The export file: one line per label row, written whole or not at all.
+namespace DxLabelExport {
+
+QString fileText(const QList<QStringList> &rows);
+
+// False when the file could not be written; an existing file is then left as it was.
+bool write(const QString &path, const QList<QStringList> &rows);
+
+} // namespace DxLabelExport

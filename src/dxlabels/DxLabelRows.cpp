@@ -1,0 +1,153 @@
+#include "dxlabels/DxLabelRows.h"
+
+#include "platform/TextUtil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <cmath>
+
+namespace DxLabelRows {
+
+QStringList modeNames()
+{
+    return {"AM", "AMN", "USB", "LSB", "CW", "CWN", "NBFM", "IQ", "DRM", "USN", "LSN", "SAM", "SAU", "SAL", "SAS"};
+}
+
+QStringList typeNames()
+{
+    return {"Active", "Watch", "Sub Band", "DGPS", "Special", "Interf", "Masked"};
+}
+
+QString nameAt(const QStringList &table, qint64 index)
+{
+    if (index < 0 || index >= table.size())
+        return QStringLiteral("???");
+    return table.at(static_cast<qsizetype>(index));
+}
+
+QStringList headings()
+{
+    return {"gid", "freq", "mode", "name", "low", "high", "offset", "type", "timestamp", "tag", "notes", "params"};
+}
+
+QString columnWidths()
+{
+    return QStringLiteral("50,70,70,*,50,50,50,100,70,50,*,70");
+}
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    QString text = QString::number(value, 'f', 9);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+namespace {
+
+bool readInteger(const QJsonObject &object, const char *key, qint64 &field)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined())
+        return true;
+    if (!value.isDouble())
+        return false;
+    field = TextUtil::toInteger(value.toDouble());
+    return true;
+}
+
+bool readText(const QJsonObject &object, const char *key, QString &field)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined())
+        return true;
+    if (!value.isString())
+        return false;
+    field = QUrl::fromPercentEncoding(value.toString().toUtf8());
+    return true;
+}
+
+} // namespace
+
+std::optional<MarkerClass> readMarker(const QJsonValue &element)
+{
+    if (!element.isObject())
+        return std::nullopt;
+    const QJsonObject object = element.toObject();
+    MarkerClass marker;
+    bool ok = readInteger(object, "g", marker.gid);
+    const QJsonValue freq = object.value(QLatin1String("f"));
+    if (!freq.isUndefined()) {
+        ok = ok && freq.isDouble();
+        marker.freq = freq.toDouble();
+    }
+    ok = ok && readInteger(object, "lo", marker.low_cut) && readInteger(object, "hi", marker.high_cut)
+        && readInteger(object, "o", marker.offset) && readInteger(object, "b", marker.flags)
+        && readInteger(object, "ts", marker.timestamp) && readInteger(object, "tg", marker.tag)
+        && readText(object, "i", marker.markerText) && readText(object, "n", marker.markerNotes)
+        && readText(object, "p", marker.params);
+    if (!ok)
+        return std::nullopt;
+    marker.mode = marker.flags & 15;
+    marker.type = (marker.flags & 240) / 16;
+    return marker;
+}
+
+QStringList rowFor(const MarkerClass &marker, const QStringList &modes, const QStringList &types)
+{
+    QStringList row;
+    row << QString::number(marker.gid) << numberText(marker.freq) << nameAt(modes, marker.mode) << marker.markerText
+        << QString::number(marker.low_cut) << QString::number(marker.high_cut) << QString::number(marker.offset)
+        << nameAt(types, marker.type) << QString::number(marker.timestamp) << QString::number(marker.tag)
+        << marker.markerNotes << marker.params;
+    return row;
+}
+
+ParsedLabels parse(const QString &labelText, const QStringList &modes, const QStringList &types)
+{
+    ParsedLabels parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(labelText.toLatin1());
+    if (!document.isArray())
+        return parsed;
+    const QJsonArray array = document.array();
+    parsed.count = array.size();
+    for (const QJsonValue &element : array) {
+        const std::optional<MarkerClass> marker = readMarker(element);
+        if (!marker)
+            break;
+        parsed.rows.append(rowFor(*marker, modes, types));
+    }
+    return parsed;
+}
+
+std::optional<int> compareCells(int column, const QString &first, const QString &second)
+{
+    switch (column) {
+    case Mode:
+    case Name:
+    case Type:
+    case Notes:
+    case Params:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const double a = TextUtil::toNumber(first);
+    const double b = TextUtil::toNumber(second);
+    if (a < b)
+        return -1;
+    if (a > b)
+        return 1;
+    return 0;
+}
+
+} // namespace DxLabelRows

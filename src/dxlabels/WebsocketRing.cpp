@@ -1,0 +1,65 @@
+#include "dxlabels/WebsocketRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+WebsocketRing::WebsocketRing()
+    : buffer(size, '\0')
+{
+}
+
+qint64 WebsocketRing::distance(qint64 from, qint64 to)
+{
+    const qint64 d = to - from;
+    return d < 0 ? d + size : d;
+}
+
+qint64 WebsocketRing::bytesUnread() const
+{
+    return distance(readIndex, writeIndex);
+}
+
+qint64 WebsocketRing::append(QByteArrayView bytes)
+{
+    const qint64 n = std::min<qint64>(bytes.size(), room());
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 chunk = std::min(n - done, size - writeIndex);
+        std::memcpy(buffer.data() + writeIndex, bytes.data() + done, static_cast<size_t>(chunk));
+        writeIndex = (writeIndex + chunk) % size;
+        done += chunk;
+    }
+    return n;
+}
+
+QByteArray WebsocketRing::copyFrom(qint64 index, qint64 n) const
+{
+    QByteArray out(n, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 chunk = std::min(n - done, size - index);
+        std::memcpy(out.data() + done, buffer.constData() + index, static_cast<size_t>(chunk));
+        index = (index + chunk) % size;
+        done += chunk;
+    }
+    return out;
+}
+
+std::optional<QByteArray> WebsocketRing::take(qint64 n)
+{
+    if (n < 0 || n > bytesUnread())
+        return std::nullopt;
+    QByteArray out = copyFrom(readIndex, n);
+    readIndex = (readIndex + n) % size;
+    return out;
+}
+
+std::optional<QByteArray> WebsocketRing::peek(qint64 n)
+{
+    // Counted from the peek index, so a caller can never peek past the data.
+    if (n < 0 || n > bytesUnread() - bytesPeeked())
+        return std::nullopt;
+    QByteArray out = copyFrom(peekIndex, n);
+    peekIndex = (peekIndex + n) % size;
+    return out;
+}

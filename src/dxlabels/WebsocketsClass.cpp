@@ -1,0 +1,115 @@
+#include "dxlabels/WebsocketsClass.h"
+
+#include <QRandomGenerator>
+
+WebsocketsClass::WebsocketsClass(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WebsocketsClass::Init(QTcpSocket *socket)
+{
+    theSocket = socket;
+    myTimer = new QTimer(this);
+    myTimer->setInterval(1000);
+    connect(myTimer, &QTimer::timeout, this, &WebsocketsClass::MyTimerAction);
+    myTimer->start();
+}
+
+qint64 WebsocketsClass::BytesInInputBuffer() const
+{
+    return inputDataFifoMB.bytesUnread();
+}
+
+std::optional<QByteArray> WebsocketsClass::GetBytesFromInputBuffer(qint64 count)
+{
+    return inputDataFifoMB.take(count);
+}
+
+std::optional<QByteArray> WebsocketsClass::ReadAheadBytesFromInputBuffer(qint64 count)
+{
+    return inputDataFifoMB.peek(count);
+}
+
+qint64 WebsocketsClass::ReadNewData()
+{
+    if (!theSocket || failed())
+        return 0;
+    // Only what fits is taken; the rest waits in the socket until frames
+    // have been read out of the ring, so no unread byte is overwritten.
+    const qint64 room = inputDataFifoMB.room();
+    if (room <= 0)
+        return 0;
+    return inputDataFifoMB.append(theSocket->read(room));
+}
+
+bool WebsocketsClass::WebsocketRead(QString &tag, QString &body)
+{
+    if (failed())
+        return false;
+    const WebsocketFrame::ReadResult frame = WebsocketFrame::readServerFrame(inputDataFifoMB);
+    switch (frame.outcome) {
+    case WebsocketFrame::Outcome::NeedMore:
+        return false;
+    case WebsocketFrame::Outcome::Malformed:
+        fail(frame.error);
+        return false;
+    case WebsocketFrame::Outcome::Frame:
+        break;
+    }
+    if (frame.carriesMessage && frame.opcode == WebsocketFrame::opcodePing) {
+        writeFrame(WebsocketFrame::pongFinal, {});
+        tag.clear();
+        body.clear();
+        return true;
+    }
+    if (!frame.carriesMessage) {
+        tag.clear();
+        body.clear();
+        return true;
+    }
+    WebsocketFrame::splitMessage(frame.payload, tag, body);
+    return true;
+}
+
+void WebsocketsClass::Closing()
+{
+    if (myTimer) {
+        myTimer->stop();
+        disconnect(myTimer, nullptr, this, nullptr);
+    }
+    if (theSocket)
+        theSocket->close();
+}
+
+void WebsocketsClass::MyTimerAction()
+{
+    if (theSocket && theSocket->state() == QAbstractSocket::ConnectedState)
+        WebsocketWrite(QStringLiteral("SET keepalive"));
+}
+
+void WebsocketsClass::WebsocketWrite(QStringView text)
+{
+    writeFrame(WebsocketFrame::binaryFinal, WebsocketFrame::commandBytes(text));
+}
+
+void WebsocketsClass::writeFrame(quint8 firstByte, QByteArrayView payload)
+{
+    if (!theSocket)
+        return;
+    // A fresh key per frame from the system's cryptographic source, so the
+    // masking does what RFC 6455 asks of it.
+    WebsocketFrame::MaskKey key;
+    const quint32 random = QRandomGenerator::system()->generate();
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<quint8>(random >> (8 * i));
+    theSocket->write(WebsocketFrame::clientFrame(firstByte, payload, key));
+}
+
+void WebsocketsClass::fail(const QString &message)
+{
+    failure = message;
+    if (theSocket)
+        theSocket->abort();
+    emit frameError(message);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dxlabels/WebsocketFrame.h"
+#include "dxlabels/WebsocketRing.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
+
+// The DX-label editor's own websocket client over a TCP socket that the
+// editor owns: received bytes go into a ring, server frames are cut out of
+// it, pings are answered, and "SET keepalive" goes out every second.
+// One client serves one connection.
+class WebsocketsClass : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WebsocketsClass(QObject *parent = nullptr);
+
+    // Reads at most one frame: true when one was consumed (tag and body then
+    // hold its message, or are empty), false when no whole frame is buffered
+    // or the stream was malformed (see failed()).
+    bool WebsocketRead(QString &tag, QString &body);
+    qint64 BytesInInputBuffer() const;
+    std::optional<QByteArray> GetBytesFromInputBuffer(qint64 count);
+    void Init(QTcpSocket *socket);
+    std::optional<QByteArray> ReadAheadBytesFromInputBuffer(qint64 count);
+    // Moves what the socket has received into the ring, as much as fits.
+    qint64 ReadNewData();
+    void Closing();
+    void MyTimerAction();
+    void WebsocketWrite(QStringView text);
+
+    // True between the upgrade request and the reading of its reply.
+    bool waitingForConnectReply = false;
+
+    // Set once a malformed frame has ended the connection.
+    bool failed() const { return !failure.isEmpty(); }
+    QString failureText() const { return failure; }
+
+    QTimer *keepaliveTimer() const { return myTimer; }
+
+signals:
+    // A frame that can never be read arrived; the socket has been dropped.
+    void frameError(const QString &message);
+
+private:
+    void writeFrame(quint8 firstByte, QByteArrayView payload);
+    void fail(const QString &message);
+
+    WebsocketRing inputDataFifoMB;
+    QPointer<QTcpSocket> theSocket;
+    QTimer *myTimer = nullptr;
+    QString failure;
+};

@@ -1,0 +1,111 @@
+#include "mainwindow/AnchorLayout.h"
+
+#include <QWidget>
+
+AnchorLayout::AnchorLayout(QWidget *page, QWidget *reference, QSize designSize)
+    : QLayout(page)
+    , m_reference(reference)
+    , m_designSize(designSize)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+AnchorLayout::~AnchorLayout()
+{
+    for (const Entry &entry : std::as_const(m_entries))
+        delete entry.item;
+}
+
+void AnchorLayout::addWidget(QWidget *widget, const QRect &rect, Qt::Edges locks)
+{
+    addChildWidget(widget);
+    m_entries.append({new QWidgetItem(widget), rect, locks, QRect()});
+    place(m_entries.last());
+}
+
+QRect AnchorLayout::anchoredRect(const QRect &design, Qt::Edges locks, QSize designSize, QSize size)
+{
+    const int dx = size.width() - designSize.width();
+    const int dy = size.height() - designSize.height();
+    QRect rect = design;
+    if (locks.testFlag(Qt::RightEdge)) {
+        if (locks.testFlag(Qt::LeftEdge))
+            rect.setWidth(design.width() + dx);
+        else
+            rect.moveLeft(design.left() + dx);
+    }
+    if (locks.testFlag(Qt::BottomEdge)) {
+        if (locks.testFlag(Qt::TopEdge))
+            rect.setHeight(design.height() + dy);
+        else
+            rect.moveTop(design.top() + dy);
+    }
+    return rect;
+}
+
+void AnchorLayout::addItem(QLayoutItem *item)
+{
+    // Items without a design rectangle stay where their owner puts them.
+    m_entries.append({item, item->geometry(), Qt::Edges(), QRect()});
+}
+
+QLayoutItem *AnchorLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_entries.size() ? m_entries.at(index).item : nullptr;
+}
+
+QLayoutItem *AnchorLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return nullptr;
+    return m_entries.takeAt(index).item;
+}
+
+int AnchorLayout::count() const
+{
+    return int(m_entries.size());
+}
+
+QSize AnchorLayout::sizeHint() const
+{
+    return {};
+}
+
+QSize AnchorLayout::minimumSize() const
+{
+    return {0, 0};
+}
+
+void AnchorLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    for (Entry &entry : m_entries)
+        place(entry);
+}
+
+void AnchorLayout::place(Entry &entry)
+{
+    QWidget *page = parentWidget();
+    QWidget *widget = entry.item->widget();
+    if (!page || !m_reference || !widget)
+        return;
+    if (page != m_reference && !m_reference->isAncestorOf(page))
+        return; // not yet on its page
+    const QPoint origin = page == m_reference ? QPoint() : page->mapTo(m_reference, QPoint());
+    QRect target = anchoredRect(entry.design, entry.locks, m_designSize, m_reference->size())
+                       .translated(-origin);
+    const QRect current = widget->geometry();
+    if (!entry.lastSet.isNull()) {
+        if (current.top() != entry.lastSet.top() || current.height() != entry.lastSet.height()) {
+            target.moveTop(current.top());
+            target.setHeight(current.height());
+        }
+        if (current.left() != entry.lastSet.left() || current.width() != entry.lastSet.width()) {
+            target.moveLeft(current.left());
+            target.setWidth(current.width());
+        }
+    }
+    widget->setGeometry(target);
+    entry.lastSet = target;
+}

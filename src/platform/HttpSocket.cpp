@@ -1,0 +1,137 @@
+#include "platform/HttpSocket.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+HttpSocket::HttpSocket(QObject *parent)
+    : QObject(parent)
+{
+}
+
+HttpSocket::~HttpSocket()
+{
+    dropReply();
+}
+
+QNetworkAccessManager &HttpSocket::networkManager()
+{
+    // One manager for every socket, so connections to a receiver are reused;
+    // it belongs to the application object and goes with it.
+    auto *application = QCoreApplication::instance();
+    Q_ASSERT(application);
+    static const char *const key = "tarnwickNetworkManager";
+    auto *manager = application->findChild<QNetworkAccessManager *>(QLatin1String(key),
+                                                                     Qt::FindDirectChildrenOnly);
+    if (!manager) {
+        manager = new QNetworkAccessManager(application);
+        manager->setObjectName(QLatin1String(key));
+    }
+    return *manager;
+}
+
+QUrl HttpSocket::urlFromText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype schemeEnd = trimmed.indexOf(QLatin1String("://"));
+    if (schemeEnd > 0)
+        return QUrl(trimmed);
+    return QUrl(QStringLiteral("http://") + trimmed);
+}
+
+void HttpSocket::get(const QString &url)
+{
+    dropReply();
+    m_requestedUrl = url;
+    m_body.clear();
+
+    QNetworkRequest request(urlFromText(url));
+    QNetworkReply *reply = networkManager().get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &HttpSocket::readAvailable);
+    connect(reply, &QNetworkReply::finished, this, &HttpSocket::finish);
+    // A declared length over the limit fails before anything is buffered.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (!m_reply)
+            return;
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_maxBodySize)
+            fail(bodyTooLargeError);
+    });
+}
+
+void HttpSocket::abandon()
+{
+    dropReply();
+    m_body.clear();
+}
+
+bool HttpSocket::isBusy() const
+{
+    return !m_reply.isNull();
+}
+
+void HttpSocket::readAvailable()
+{
+    if (!m_reply)
+        return;
+    if (m_body.size() + m_reply->bytesAvailable() > m_maxBodySize) {
+        fail(bodyTooLargeError);
+        return;
+    }
+    m_body.append(m_reply->readAll());
+}
+
+void HttpSocket::finish()
+{
+    if (!m_reply)
+        return;
+    readAvailable();
+    if (!m_reply)
+        return; // the last read went over the limit
+    QNetworkReply *reply = m_reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError networkError = reply->error();
+    const Headers headers = reply->rawHeaderPairs();
+    dropReply();
+
+    // A server that answered with any status has delivered a page.
+    if (!status.isValid()) {
+        fail(networkError == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError
+                                                    : networkError);
+        return;
+    }
+    const QByteArray body = std::exchange(m_body, {});
+    const QString url = m_requestedUrl;
+    const int statusCode = status.toInt();
+    Event_PageReceived(url, statusCode, headers, body);
+    emit pageReceived(url, statusCode, headers, body);
+}
+
+void HttpSocket::fail(int code)
+{
+    dropReply();
+    m_body.clear();
+    Event_Error(code);
+    emit error(code);
+}
+
+void HttpSocket::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void HttpSocket::Event_PageReceived(const QString &, int, const Headers &, const QByteArray &)
+{
+}
+
+void HttpSocket::Event_Error(int)
+{
+}

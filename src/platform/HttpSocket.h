@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// An asynchronous HTTP GET client, one request at a time.
+//
+// get(url) starts a request; a url without a scheme ("host:8073/users") is
+// fetched over plain http. When the answer is complete the socket calls its
+// virtual Event_PageReceived and then emits pageReceived; an answer with any
+// HTTP status (404 included) counts as a page. When no answer arrives
+// (refused, reset, unknown host, body too large) it calls Event_Error and
+// emits error with a code (QNetworkReply::NetworkError, or bodyTooLargeError).
+//
+// A new get() while a request is outstanding abandons the old one: nothing of
+// it is ever delivered. A body larger than maxBodySize is abandoned as an
+// error rather than buffered without end.
+//
+// Subclasses (the receiver polling sockets, the version check, the directory
+// download, the SNR history) override Event_PageReceived / Event_Error; other
+// code may connect to the signals instead. All sockets share one
+// QNetworkAccessManager owned by the application object.
+class HttpSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    static constexpr qint64 defaultMaxBodySize = 8 * 1024 * 1024;
+    // Error code for a body over the limit; far above QNetworkReply's codes.
+    static constexpr int bodyTooLargeError = 10000;
+
+    explicit HttpSocket(QObject *parent = nullptr);
+    ~HttpSocket() override;
+
+    void get(const QString &url);
+    // Abandons the outstanding request, if any; nothing of it is delivered.
+    void abandon();
+    bool isBusy() const;
+
+    void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
+    qint64 maxBodySize() const { return m_maxBodySize; }
+
+    // The url a text names: plain http when the text has no scheme.
+    static QUrl urlFromText(const QString &text);
+    static QNetworkAccessManager &networkManager();
+
+signals:
+    void pageReceived(const QString &url, int statusCode, const HttpSocket::Headers &headers,
+                      const QByteArray &body);
+    void error(int code);
+
+protected:
+    virtual void Event_PageReceived(const QString &url, int statusCode, const Headers &headers,
+                                    const QByteArray &body);
+    virtual void Event_Error(int code);
+
+private:
+    void readAvailable();
+    void finish();
+    void fail(int code);
+    void dropReply();
+
+    QPointer<QNetworkReply> m_reply;
+    QString m_requestedUrl;
+    QByteArray m_body;
+    qint64 m_maxBodySize = defaultMaxBodySize;
+};

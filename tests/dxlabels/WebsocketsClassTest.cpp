@@ -1,0 +1,142 @@
+#include "dxlabels/WebsocketsClass.h"
+#include "support/LocalSocketPair.h"
+#include "support/WebsocketTestFrames.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WebsocketsClassTest : ::testing::Test {
+    LocalSocketPair pair;
+    WebsocketsClass client;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pair.isConnected());
+        client.Init(&pair.client());
+    }
+
+    void deliver(const QByteArray &bytes)
+    {
+        ASSERT_TRUE(pair.sendToClient(bytes));
+        client.ReadNewData();
+    }
+
+    QByteArray received;
+    WebsocketTestFrames::DecodedFrame nextClientFrame()
+    {
+        for (;;) {
+            if (auto frame = WebsocketTestFrames::decode(received)) {
+                received.remove(0, frame->size);
+                return *frame;
+            }
+            if (!QTest::qWaitFor([this] { return pair.server().bytesAvailable() > 0; }, 5000)) {
+                ADD_FAILURE() << "no whole frame";
+                return {};
+            }
+            received += pair.server().readAll();
+        }
+    }
+};
+
+TEST_F(WebsocketsClassTest, ReadsMessagesAndStopsWhenNoneIsLeft)
+{
+    deliver(WebsocketTestFrames::textFrame("MSG audio_init=0") + WebsocketTestFrames::serverFrame(2, "SND"));
+    QString tag, body;
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(tag, "MSG");
+    EXPECT_EQ(body, " audio_init=0");
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(tag, "SND");
+    EXPECT_EQ(body, "");
+    tag = "kept";
+    EXPECT_FALSE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(tag, "kept");
+}
+
+TEST_F(WebsocketsClassTest, PingIsAnsweredWithAnEmptyMaskedPong)
+{
+    deliver(WebsocketTestFrames::serverFrame(9, "1234") + WebsocketTestFrames::textFrame("MSG after"));
+    QString tag = "x", body = "y";
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(tag, "");
+    EXPECT_EQ(body, "");
+    const auto pong = nextClientFrame();
+    EXPECT_EQ(pong.size, 6);
+    EXPECT_TRUE(pong.fin);
+    EXPECT_EQ(pong.opcode, 10);
+    EXPECT_TRUE(pong.masked);
+    EXPECT_TRUE(pong.payload.isEmpty());
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(body, " after") << "the ping's payload is not a message";
+}
+
+TEST_F(WebsocketsClassTest, CommandsAreWholeMaskedBinaryFramesWithFreshKeys)
+{
+    const QString longCommand = "SET DX_UPD g=-1 f=7050 i=" + QString(200, 'n') + "x";
+    client.WebsocketWrite(u"SET keepalive");
+    client.WebsocketWrite(longCommand);
+    client.WebsocketWrite(u"");
+    const auto first = nextClientFrame();
+    const auto second = nextClientFrame();
+    const auto third = nextClientFrame();
+    EXPECT_EQ(first.opcode, 2);
+    EXPECT_EQ(first.payload, QByteArray("SET keepalive"));
+    EXPECT_EQ(second.lengthCode, 126);
+    EXPECT_EQ(second.payload, longCommand.toLatin1()) << "a long command is sent whole, not cut";
+    EXPECT_EQ(third.size, 6);
+    EXPECT_TRUE(first.masked && second.masked && third.masked);
+    // With 32 random bits per key, three equal keys mean no fresh key at all.
+    EXPECT_FALSE(first.key == second.key && second.key == third.key);
+}
+
+TEST_F(WebsocketsClassTest, KeepaliveOnlyWhileConnected)
+{
+    ASSERT_NE(client.keepaliveTimer(), nullptr);
+    EXPECT_EQ(client.keepaliveTimer()->interval(), 1000);
+    EXPECT_TRUE(client.keepaliveTimer()->isActive());
+    client.MyTimerAction();
+    EXPECT_EQ(nextClientFrame().payload, QByteArray("SET keepalive"));
+
+    pair.client().disconnectFromHost();
+    client.MyTimerAction();
+    EXPECT_EQ(pair.server().bytesAvailable(), 0);
+    EXPECT_TRUE(client.keepaliveTimer()->isActive()) << "disconnecting alone leaves the timer";
+    client.Closing();
+    EXPECT_FALSE(client.keepaliveTimer()->isActive());
+}
+
+TEST_F(WebsocketsClassTest, MalformedLengthDropsTheConnection)
+{
+    QSignalSpy errors(&client, &WebsocketsClass::frameError);
+    QByteArray huge("\x82\x7F\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10);
+    deliver(huge + WebsocketTestFrames::textFrame("MSG never"));
+    QString tag, body;
+    EXPECT_FALSE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(client.failed());
+    EXPECT_NE(pair.client().state(), QAbstractSocket::ConnectedState);
+    EXPECT_FALSE(client.WebsocketRead(tag, body));
+}
+
+TEST_F(WebsocketsClassTest, MoreDataThanTheRingWaitsInTheSocket)
+{
+    // Two frames of 600 kB: the second does not fit until the first is read.
+    const QByteArray one = WebsocketTestFrames::serverFrame(2, "MSG" + QByteArray(600000, 'a'));
+    const QByteArray two = WebsocketTestFrames::serverFrame(2, "MSG" + QByteArray(600000, 'b'));
+    ASSERT_TRUE(pair.sendToClient(one + two, 20000));
+    EXPECT_EQ(client.ReadNewData(), WebsocketRing::capacity);
+    QString tag, body;
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(body, QString(600000, 'a'));
+    EXPECT_FALSE(client.WebsocketRead(tag, body));
+    EXPECT_GT(client.ReadNewData(), 0);
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(body, QString(600000, 'b'));
+    EXPECT_EQ(client.BytesInInputBuffer(), 0);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/App.h"
+
+#include <QString>
+#include <QStringList>
+
+// Puts the settings the main window reads back to an empty receiver list, so
+// no test's window ever contacts an address of its own choosing.
+inline void resetWindowSettings()
+{
+    App &a = app();
+    a.url.clear();
+    a.port.clear();
+    a.doSave.clear();
+    a.doNotifyLogonOff.clear();
+    a.doNotifyFreqChange.clear();
+    a.numLines.clear();
+    a.lastReceivedStatusTimestamp.clear();
+    a.kiwiStatusMsg.clear();
+    a.numberOfKiwiSDR = 0;
+    a.updateSecs = 4;
+    a.ignoreIP.clear();
+    a.prefsWindowWidth = 0;
+    a.prefsWindowHeight = 0;
+    a.prefsCheckStatusAndAlarm = false;
+    a.alarms.clear();
+}
+
+// Configures receivers in the settings; the addresses are local and nothing
+// listens on their ports unless a test starts a server there.
+inline void setReceivers(const QStringList &addresses, const QStringList &ports)
+{
+    resetWindowSettings();
+    App &a = app();
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        a.url << addresses.at(i);
+        a.port << ports.at(i);
+        a.doSave << false;
+        a.doNotifyLogonOff << false;
+        a.doNotifyFreqChange << false;
+        a.numLines << 0;
+        a.lastReceivedStatusTimestamp << 0.0;
+        a.kiwiStatusMsg << QString();
+    }
+    a.numberOfKiwiSDR = addresses.size();
+}

@@ -1,0 +1,159 @@
+#include "mainwindow/ListBox.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(ListBox, WidthListsShareTheWidth)
+{
+    struct Case {
+        const char *widths;
+        int columns;
+        int available;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"80,*", 2, 786, {80, 706}},
+        {"*,0,0,0", 4, 786, {786, 0, 0, 0}},
+        {"", 2, 101, {50, 51}},
+        {"25%,*", 2, 400, {100, 300}},
+        {"2*,*", 2, 300, {200, 100}},
+        {"80", 3, 280, {80, 100, 100}},
+        {"500,*", 2, 300, {500, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ListBox::widthsFor(QString::fromLatin1(c.widths), c.columns, c.available), c.expected)
+            << c.widths;
+}
+
+TEST(ListBox, CellsOfEachKind)
+{
+    ListBox list(nullptr, 3);
+    list.setColumnType(1, ListBox::CellType::EditableText);
+    list.setColumnType(2, ListBox::CellType::CheckBox);
+    const int row = list.addRow(QStringList{"plain", "edit"});
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(list.cellText(0, 0), "plain");
+    EXPECT_FALSE(list.item(0, 0)->flags().testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(list.item(0, 1)->flags().testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(list.item(0, 2)->flags().testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(list.cellCheck(0, 2));
+    list.setCellCheck(0, 2, true);
+    EXPECT_TRUE(list.cellCheck(0, 2));
+    list.setCellText(0, 1, "changed");
+    EXPECT_EQ(list.allCellTexts(), (QList<QStringList>{{"plain", "changed", ""}}));
+    // Out-of-range writes are ignored rather than growing the list.
+    list.setCellText(5, 0, "x");
+    EXPECT_EQ(list.rowCount(), 1);
+}
+
+TEST(ListBox, RowTagsAndSelectionFollowTheRows)
+{
+    ListBox list(nullptr, 1);
+    for (const char *text : {"c", "a", "b"})
+        list.addRow(QString::fromLatin1(text));
+    list.setRowTag(1, 5);
+    EXPECT_EQ(list.rowTag(1).toInt(), 5);
+    EXPECT_EQ(list.selectedRow(), -1);
+    list.setSelectedRow(1);
+    EXPECT_EQ(list.selectedRow(), 1);
+    list.sort(0);
+    EXPECT_EQ(list.allCellTexts(), (QList<QStringList>{{"a"}, {"b"}, {"c"}}));
+    EXPECT_EQ(list.rowTag(0).toInt(), 5);
+    EXPECT_EQ(list.selectedRow(), 0);
+    list.setSelectedRow(-1);
+    EXPECT_EQ(list.selectedRow(), -1);
+    list.deleteAllRows();
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST(ListBox, CustomSortHookDecidesTheOrder)
+{
+    ListBox list(nullptr, 1);
+    for (const char *text : {"10", "9", "100"})
+        list.addRow(QString::fromLatin1(text));
+    list.compareRows = [&list](int a, int b, int column) -> std::optional<int> {
+        const double x = list.cellText(a, column).toDouble();
+        const double y = list.cellText(b, column).toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
+    list.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(list.allCellTexts(), (QList<QStringList>{{"100"}, {"10"}, {"9"}}));
+}
+
+TEST(ListBox, ContextualMenuHooksGetPositionAndItemIndex)
+{
+    ListBox list(nullptr, 1);
+    list.resize(200, 200);
+    list.addRow("one");
+    int seenRow = -2;
+    list.constructContextualMenu = [&](QMenu &menu, int x, int y) {
+        seenRow = list.rowFromPoint(x, y);
+        ListBox::addMenuItem(menu, "Add", 4);
+        if (seenRow >= 0)
+            ListBox::addMenuItem(menu, "Delete", 3);
+        return true;
+    };
+    int chosen = -1;
+    list.contextualMenuAction = [&](int index) {
+        chosen = index;
+        return false;
+    };
+    EXPECT_EQ(list.contextualMenuItems(5, 2), (QList<int>{4, 3}));
+    EXPECT_EQ(seenRow, 0);
+    EXPECT_EQ(list.contextualMenuItems(5, 190), (QList<int>{4}));
+    EXPECT_EQ(seenRow, -1);
+    list.chooseContextualMenuItem(3);
+    EXPECT_EQ(chosen, 3);
+}
+
+TEST(ListBox, BackgroundHookPaintsUnderTheCells)
+{
+    ListBox list(nullptr, 2);
+    list.resize(200, 100);
+    list.addRow(QStringList{"a", "b"});
+    list.setRowTag(0, 1);
+    QList<QPair<int, int>> painted;
+    list.cellBackgroundPaint = [&](QPainter &g, int row, int column, const QRect &cell) {
+        painted << qMakePair(row, column);
+        g.fillRect(cell, QColor(208, 208, 255));
+        return true;
+    };
+    list.show();
+    const QImage image = list.viewport()->grab().toImage();
+    EXPECT_TRUE(painted.contains(qMakePair(0, 0)));
+    EXPECT_TRUE(painted.contains(qMakePair(0, 1)));
+    const QRect cell = list.visualItemRect(list.item(0, 1));
+    EXPECT_EQ(image.pixelColor(cell.right() - 2, cell.center().y()), QColor(208, 208, 255));
+}
+
+TEST(ListBox, DoubleClickReportsTheRow)
+{
+    ListBox list(nullptr, 1);
+    list.resize(200, 100);
+    list.addRow("a");
+    list.addRow("b");
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy spy(&list, &ListBox::rowDoubleClicked);
+    const QRect rect = list.visualItemRect(list.item(1, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+}
+
+TEST(ListBox, ZeroWidthColumnsAreHiddenButKept)
+{
+    ListBox list(nullptr, 4);
+    list.resize(300, 100);
+    list.setColumnWidths("*,0,0,0");
+    list.addRow(QStringList{"a", "b", "c", "http://x"});
+    EXPECT_TRUE(list.isColumnHidden(3));
+    EXPECT_EQ(list.cellText(0, 3), "http://x");
+    EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
+}

@@ -1,0 +1,139 @@
+#include "WindowFixture.h"
+
+#include "platform/TextUtil.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+class Window1LogsEdit : public WindowTest
+{
+protected:
+    QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+};
+
+TEST_F(Window1LogsEdit, ALogListKeepsTheNewest501Lines)
+{
+    open();
+    for (int n = 1; n <= 600; ++n)
+        window->AppendLogLine(4, QString::number(n));
+    ListBox *list = window->ListboxLogs(4);
+    ASSERT_EQ(list->rowCount(), 501);
+    EXPECT_EQ(list->cellText(0, 0), "100");
+    EXPECT_EQ(list->cellText(500, 0), "600");
+    EXPECT_EQ(list->selectedRow(), 500);
+    // Hidden lists are filled the same way and no other list is touched.
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(window->ListboxLogs(3)->rowCount(), 0);
+    // Lines outside the slots go nowhere.
+    window->AppendLogLine(21, "x");
+    window->AppendLogLine(-1, "x");
+}
+
+TEST_F(Window1LogsEdit, The501stLineRemovesNothingAndThe502ndTheFirst)
+{
+    open();
+    ListBox *list = window->ListboxLogs(0);
+    for (int n = 1; n <= 501; ++n)
+        window->AppendLogLine(0, QString::number(n));
+    EXPECT_EQ(list->rowCount(), 501);
+    EXPECT_EQ(list->cellText(0, 0), "1");
+    list->setSelectedRow(3);
+    window->AppendLogLine(0, "502");
+    EXPECT_EQ(list->rowCount(), 501);
+    EXPECT_EQ(list->cellText(0, 0), "2");
+    EXPECT_EQ(list->selectedRow(), 500);
+}
+
+TEST_F(Window1LogsEdit, TestButtonAsksForANotificationFiveSecondsLater)
+{
+    open();
+    EXPECT_FALSE(window->delayedNoteTimer()->isActive());
+    window->PushButton1()->click();
+    EXPECT_TRUE(window->delayedNoteTimer()->isActive());
+    EXPECT_TRUE(window->delayedNoteTimer()->isSingleShot());
+    EXPECT_EQ(window->delayedNoteTimer()->interval(), 5000);
+}
+
+TEST_F(Window1LogsEdit, CopyAllTextIsEnabledOnTheTabsWithText)
+{
+    open();
+    const bool enabled[] = {true, true, false, false, false, false, true, true, false};
+    for (int page = 0; page < 9; ++page) {
+        showPage(page);
+        EXPECT_EQ(window->copyAllTextEnabled(), enabled[page]) << page;
+    }
+}
+
+TEST_F(Window1LogsEdit, ClearListEmptiesTheChosenListWhicheverTabShows)
+{
+    configureReceivers(3);
+    open();
+    window->InitSetup();
+    window->AppendLogLine(1, "one");
+    window->AppendLogLine(2, "two");
+    window->PopupMenuLogsKiwiSelect()->setCurrentIndex(1);
+    showPage(2);
+    window->_EditClearList_Action();
+    EXPECT_EQ(window->ListboxLogs(1)->rowCount(), 0);
+    EXPECT_EQ(window->ListboxLogs(2)->rowCount(), 1);
+    window->AppendLogLine(1, "after");
+    EXPECT_EQ(window->ListboxLogs(1)->rowCount(), 1);
+}
+
+TEST_F(Window1LogsEdit, WithoutReceiversClearAndCopyDoNothing)
+{
+    open();
+    window->InitSetup();
+    window->AppendLogLine(0, "kept");
+    window->_EditClearList_Action();
+    EXPECT_EQ(window->ListboxLogs(0)->rowCount(), 1);
+    QGuiApplication::clipboard()->setText("before");
+    showPage(1);
+    window->_EditCopyAllText_Action();
+    EXPECT_EQ(clipboardText(), "before");
+}
+
+TEST_F(Window1LogsEdit, CopyAllTextCopiesWhatTheTabShows)
+{
+    configureReceivers(2);
+    open();
+    window->InitSetup();
+    const QString end = TextUtil::lineEnd();
+    window->ListboxMain()->addRow("main a");
+    window->ListboxMain()->addRow("");
+    window->AppendLogLine(1, "log" + end + "line");
+    window->AppendLogLine(0, "other list");
+    window->ListboxRankings()->addRow(QStringList{"1", "30", "Name", "http://x/"});
+    window->TextAreaDebug()->setPlainText("first" + end + "second" + end);
+
+    struct Case {
+        int page;
+        QString expected;
+    };
+    const Case cases[] = {
+        {0, "main a" + end + end},
+        {1, "logline" + end},
+        {6, "first" + end + "second" + end},
+        {7, "1\t30\tName\thttp://x/" + end},
+    };
+    for (const Case &c : cases) {
+        showPage(c.page);
+        QGuiApplication::clipboard()->setText("unchanged");
+        window->_EditCopyAllText_Action();
+        EXPECT_EQ(clipboardText(), c.expected) << c.page;
+    }
+    for (int page : {2, 3, 4, 5, 8}) {
+        showPage(page);
+        QGuiApplication::clipboard()->setText("unchanged");
+        window->_EditCopyAllText_Action();
+        EXPECT_EQ(clipboardText(), "unchanged") << page;
+    }
+}
+
+TEST_F(Window1LogsEdit, AnEmptyListCopiesAnEmptyText)
+{
+    open();
+    QGuiApplication::clipboard()->setText("before");
+    window->CopyListboxtext(window->ListboxMain());
+    EXPECT_EQ(clipboardText(), "");
+}

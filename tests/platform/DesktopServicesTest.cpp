@@ -1,0 +1,149 @@
+#include "FakeDesktopServices.h"
+#include "platform/DBusNotifier.h"
+#include "platform/ProcessActivity.h"
+#include "platform/SystemServices.h"
+#include "support/FakeNotificationService.h"
+
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// Catches what would go to the browser or the file browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+bool sessionBusAvailable()
+{
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+} // namespace
+
+TEST(DBusNotifier, PostsSummaryBodyAndSoundToTheNotificationService)
+{
+    if (!sessionBusAvailable())
+        GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    FakeNotificationService service;
+    ASSERT_TRUE(service.isRegistered());
+
+    DBusNotifier notifier;
+    notifier.post(QStringLiteral("KiwiSDR Not Responding"), QStringLiteral("kiwi.local:8073"), QStringLiteral("Frog"));
+    notifier.post(QStringLiteral("Logged on"), QString::fromUtf8("Jos\u00e9 \u2014 7.100 MHz"), QString());
+    ASSERT_TRUE(service.waitForCalls(2));
+
+    EXPECT_EQ(service.calls()[0].appName, QStringLiteral("Tarnwick"));
+    EXPECT_EQ(service.calls()[0].summary, QStringLiteral("KiwiSDR Not Responding"));
+    EXPECT_EQ(service.calls()[0].body, QStringLiteral("kiwi.local:8073"));
+    EXPECT_EQ(service.calls()[0].soundName, QStringLiteral("Frog"));
+    EXPECT_EQ(service.calls()[1].body, QString::fromUtf8("Jos\u00e9 \u2014 7.100 MHz"));
+    EXPECT_FALSE(service.calls()[1].hints.contains(QStringLiteral("sound-name")));
+}
+
+TEST(DBusNotifier, WithoutABusNothingHappens)
+{
+    DBusNotifier notifier(QDBusConnection(QStringLiteral("no-such-connection")));
+    notifier.post(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Frog"));
+}
+
+TEST(ProcessActivity, HoldsTheLogindLockUntilReleased)
+{
+    if (!sessionBusAvailable())
+        GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    FakeLogind logind;
+    ASSERT_TRUE(logind.isRegistered());
+
+    auto activity = ProcessActivity::begin(QStringLiteral("Sync running"), QDBusConnection::sessionBus());
+    ASSERT_TRUE(activity);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activity->isHeld(); }, 5000));
+    EXPECT_EQ(logind.lastArguments,
+              (QStringList{"sleep:idle", "Tarnwick", "Sync running", "block"}));
+
+    // While the lock is held the pipe stays open; letting go closes it (EOF).
+    pollfd fd{logind.readEnd, POLLIN, 0};
+    EXPECT_EQ(::poll(&fd, 1, 0), 0);
+    activity.reset();
+    EXPECT_EQ(::poll(&fd, 1, 1000), 1);
+    char byte;
+    EXPECT_EQ(::read(logind.readEnd, &byte, 1), 0);
+}
+
+TEST(ProcessActivity, QuietlyNoneWithoutABus)
+{
+    EXPECT_FALSE(ProcessActivity::begin(QStringLiteral("Sync running"),
+                                        QDBusConnection(QStringLiteral("no-such-connection"))));
+}
+
+TEST(SystemServices, RevealFileAsksTheFileManager)
+{
+    if (!sessionBusAvailable())
+        GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    UrlCatcher catcher;
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.isRegistered());
+    // A name a shell would split or expand must arrive as one plain path.
+    const QString path = QStringLiteral("/tmp/odd \"name\" $(x).txt");
+    SystemServices::revealFile(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
+    ASSERT_EQ(fileManager.shown[0].size(), 1);
+    EXPECT_EQ(QUrl(fileManager.shown[0][0]).toLocalFile(), path);
+    EXPECT_TRUE(catcher.opened.isEmpty());
+}
+
+TEST(SystemServices, RevealFileOpensTheFolderWhenNoFileManagerAnswers)
+{
+    UrlCatcher catcher;
+    SystemServices::revealFile(QStringLiteral("/tmp/some folder/LOG0.TXT"),
+                               QDBusConnection(QStringLiteral("no-such-connection")));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].toLocalFile(), QStringLiteral("/tmp/some folder"));
+
+    if (!sessionBusAvailable())
+        return;
+    catcher.opened.clear();
+    SystemServices::revealFile(QStringLiteral("/tmp/other/LOG1.TXT"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.opened.isEmpty(); }, 5000));
+    EXPECT_EQ(catcher.opened[0].toLocalFile(), QStringLiteral("/tmp/other"));
+}
+
+TEST(SystemServices, OpenUrlGoesToTheBrowserHandler)
+{
+    UrlCatcher catcher;
+    SystemServices::openUrl(QUrl(QStringLiteral("http://tarnwick.example/software/tarnwick.html")));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].host(), QStringLiteral("tarnwick.example"));
+}
+
+TEST(SystemServices, OsVersionIsSane)
+{
+    const auto version = SystemServices::osVersion();
+    EXPECT_GE(version.major, 0);
+    EXPECT_GE(version.minor, 0);
+    EXPECT_EQ(SystemServices::osLetter().size(), 1);
+}
+
+#include "DesktopServicesTest.moc"

@@ -1,0 +1,157 @@
+#include "platform/HttpSocket.h"
+#include "support/LocalHttpServer.h"
+
+#include <QSignalSpy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A socket that records what its overridable handlers see, as subclasses do.
+class RecordingSocket : public HttpSocket
+{
+public:
+    QList<QByteArray> bodies;
+    QList<int> statuses;
+    QList<int> errors;
+
+protected:
+    void Event_PageReceived(const QString &, int statusCode, const Headers &,
+                            const QByteArray &body) override
+    {
+        statuses.append(statusCode);
+        bodies.append(body);
+    }
+    void Event_Error(int code) override { errors.append(code); }
+};
+
+} // namespace
+
+TEST(HttpSocket, UrlWithoutSchemeIsFetchedOverHttp)
+{
+    EXPECT_EQ(HttpSocket::urlFromText(QStringLiteral("kiwi.local:8073/users")).toString(),
+              QStringLiteral("http://kiwi.local:8073/users"));
+    EXPECT_EQ(HttpSocket::urlFromText(QStringLiteral("https://a.example/x")).scheme(), QStringLiteral("https"));
+}
+
+TEST(HttpSocket, DeliversPageWithStatusHeadersAndBody)
+{
+    LocalHttpServer server;
+    server.setHandler([](const LocalHttpServer::Request &) {
+        return LocalHttpServer::Response{200, "hello\nworld"};
+    });
+    RecordingSocket socket;
+    QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+    socket.get(server.address(QStringLiteral("/users")));
+    ASSERT_TRUE(pages.wait(5000));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, QByteArray("/users"));
+    EXPECT_EQ(pages[0][0].toString(), server.address(QStringLiteral("/users")));
+    EXPECT_EQ(pages[0][1].toInt(), 200);
+    const auto headers = pages[0][2].value<HttpSocket::Headers>();
+    EXPECT_TRUE(std::any_of(headers.begin(), headers.end(),
+                            [](const auto &h) { return h.first.toLower() == "content-type"; }));
+    EXPECT_EQ(pages[0][3].toByteArray(), QByteArray("hello\nworld"));
+    EXPECT_EQ(socket.bodies, QList<QByteArray>{"hello\nworld"});
+    EXPECT_FALSE(socket.isBusy());
+}
+
+TEST(HttpSocket, ErrorStatusIsStillAPage)
+{
+    LocalHttpServer server;
+    server.setHandler([](const LocalHttpServer::Request &) {
+        return LocalHttpServer::Response{404, "missing"};
+    });
+    RecordingSocket socket;
+    QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+    socket.get(server.address(QStringLiteral("/nothing")));
+    ASSERT_TRUE(pages.wait(5000));
+    EXPECT_EQ(socket.statuses, QList<int>{404});
+    EXPECT_EQ(socket.bodies, QList<QByteArray>{"missing"});
+    EXPECT_TRUE(socket.errors.isEmpty());
+}
+
+TEST(HttpSocket, NewGetAbandonsTheOutstandingRequest)
+{
+    LocalHttpServer server;
+    server.setHandler([](const LocalHttpServer::Request &r) {
+        LocalHttpServer::Response response{200, r.target};
+        response.hold = r.target == "/slow";
+        return response;
+    });
+    RecordingSocket socket;
+    QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+    QSignalSpy errors(&socket, &HttpSocket::error);
+    socket.get(server.address(QStringLiteral("/slow")));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+    socket.get(server.address(QStringLiteral("/fast")));
+    ASSERT_TRUE(pages.wait(5000));
+    QTest::qWait(50); // give a stray delivery of the first request a chance to show
+
+    EXPECT_EQ(socket.bodies, QList<QByteArray>{"/fast"});
+    EXPECT_EQ(pages.size(), 1);
+    EXPECT_EQ(errors.size(), 0);
+}
+
+TEST(HttpSocket, AbandonDeliversNothing)
+{
+    LocalHttpServer server;
+    RecordingSocket socket;
+    socket.get(server.address(QStringLiteral("/x")));
+    socket.abandon();
+    EXPECT_FALSE(socket.isBusy());
+    QTest::qWait(100);
+    EXPECT_TRUE(socket.bodies.isEmpty());
+    EXPECT_TRUE(socket.errors.isEmpty());
+}
+
+TEST(HttpSocket, OversizedBodyIsAnError)
+{
+    // One case announces its length, the other streams without one.
+    const QByteArray big(3000, 'x');
+    const struct {
+        const char *name;
+        QByteArray raw;
+    } cases[] = {
+        {"declared", "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\nConnection: close\r\n\r\n" + big},
+        {"undeclared", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big},
+    };
+    for (const auto &c : cases) {
+        LocalHttpServer server;
+        server.setHandler([&](const LocalHttpServer::Request &) {
+            LocalHttpServer::Response response;
+            response.rawReply = c.raw;
+            return response;
+        });
+        RecordingSocket socket;
+        socket.setMaxBodySize(1000);
+        QSignalSpy errors(&socket, &HttpSocket::error);
+        socket.get(server.address(QStringLiteral("/big")));
+        ASSERT_TRUE(errors.wait(5000)) << c.name;
+        EXPECT_EQ(errors[0][0].toInt(), HttpSocket::bodyTooLargeError) << c.name;
+        EXPECT_TRUE(socket.bodies.isEmpty()) << c.name;
+        QTest::qWait(50);
+        EXPECT_EQ(socket.errors.size(), 1) << c.name;
+    }
+}
+
+TEST(HttpSocket, RefusedConnectionIsAnError)
+{
+    // A port that was just free and is closed again: nothing listens there.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    RecordingSocket socket;
+    QSignalSpy errors(&socket, &HttpSocket::error);
+    socket.get(QStringLiteral("127.0.0.1:%1/users").arg(port));
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_EQ(errors[0][0].toInt(), int(QNetworkReply::ConnectionRefusedError));
+    EXPECT_TRUE(socket.bodies.isEmpty());
+    EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::ConnectionRefusedError)});
+}

@@ -1,0 +1,42 @@
+#include "support/FakeNotificationService.h"
+
+#include <QTest>
+
+namespace {
+const QString connectionName = QStringLiteral("tarnwick-fake-notifications");
+const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+} // namespace
+
+FakeNotificationService::FakeNotificationService()
+    : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+{
+    m_registered = m_connection.isConnected()
+        && m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)
+        && m_connection.registerService(serviceName);
+}
+
+FakeNotificationService::~FakeNotificationService()
+{
+    m_connection.unregisterService(serviceName);
+    m_connection.unregisterObject(objectPath);
+    QDBusConnection::disconnectFromBus(connectionName);
+}
+
+bool FakeNotificationService::waitForCalls(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_calls.size() >= count; }, timeoutMs);
+}
+
+uint FakeNotificationService::Notify(const QString &appName, uint, const QString &,
+                                     const QString &summary, const QString &body,
+                                     const QStringList &, const QVariantMap &hints, int)
+{
+    m_calls.append({appName, summary, body, hints.value(QStringLiteral("sound-name")).toString(), hints});
+    return uint(m_calls.size());
+}
+
+QStringList FakeNotificationService::GetCapabilities()
+{
+    return {QStringLiteral("body"), QStringLiteral("sound")};
+}

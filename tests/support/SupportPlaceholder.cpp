@@ -1,1 +1,0 @@
-// Test support lives beside this file: local fake servers and D-Bus services.
