@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "mainwindow/Window1.h"
 #include "platform/Folders.h"
 
 #include <QStandardPaths>
@@ -18,5 +19,8 @@ int main(int argc, char **argv)
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
     Folders::setDocumentsFolderForTesting(documentsFolder.path());
+    // Nothing listens on the discard port: a test that chooses the Rankings
+    // tab without a list server of its own reaches no outside address.
+    Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
     return RUN_ALL_TESTS();
 }
