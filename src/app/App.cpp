@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/MainMenuBar.h"
+#include "mainwindow/Window1.h"
 #include "platform/DBusNotifier.h"
 #include "platform/ProcessActivity.h"
 #include "platform/SystemServices.h"
@@ -24,6 +25,7 @@ App::App(int &argc, char **argv)
     setApplicationVersion(Version());
     m_menuBar = std::make_unique<MainMenuBar>();
     _ApplicationAddMenuHandlers();
+    Window1::AddDxLabelsMenuItem(*m_menuBar);
 }
 
 App::~App()

@@ -58,7 +58,8 @@ bool WebsocketsClass::WebsocketRead(QString &tag, QString &body)
         break;
     }
     if (frame.carriesMessage && frame.opcode == WebsocketFrame::opcodePing) {
-        writeFrame(WebsocketFrame::pongFinal, {});
+        // RFC 6455 has the pong carry the ping's data back; peers match them up.
+        writeFrame(WebsocketFrame::pongFinal, frame.payload);
         tag.clear();
         body.clear();
         return true;

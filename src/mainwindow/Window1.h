@@ -230,6 +230,9 @@ public:
     // ---- end of rankings section ----
 
     // ---- dx labels: the way the editor is opened ----
+    // "DX Labels…" in the File menu opens the DX-label editor, one at a time.
+    static void AddDxLabelsMenuItem(class MainMenuBar &bar);
+    static bool _FileDxLabels_Action();
 
     // ---- end of dx labels section ----
 

@@ -3,18 +3,9 @@
 #include "mainwindow/Window1.h"
 #include "polling/UsersPage.h"
 
-MyHTTPSocket::MyHTTPSocket(QObject *parent)
-    : QObject(parent)
+void MyHTTPSocket::Event_PageReceived(const QString &, int, const Headers &, const QByteArray &body)
 {
-}
-
-void MyHTTPSocket::Get(const QString &url)
-{
-    Q_UNUSED(url);
-}
-
-void MyHTTPSocket::Event_PageReceived(const QString &content)
-{
-    for (const QString &line : UsersPage::bracketedLines(content))
+    // Any status counts: an error page with a bracketed line is read like any other.
+    for (const QString &line : UsersPage::bracketedLines(QString::fromUtf8(body)))
         window1().ProcessLine(KiwiNumber, line);
 }

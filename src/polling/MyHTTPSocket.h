@@ -1,20 +1,21 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "platform/HttpSocket.h"
 
 // The /users client socket of one receiver slot. Each bracketed line of a
 // reply goes to Window1::ProcessLine with the slot the socket carries.
-class MyHTTPSocket : public QObject
+// Failed requests are not reported: a silent receiver shows in its health.
+class MyHTTPSocket : public HttpSocket
 {
     Q_OBJECT
 
 public:
-    explicit MyHTTPSocket(QObject *parent = nullptr);
+    using HttpSocket::HttpSocket;
 
     // The receiver slot whose replies this socket carries; the only routing key.
     qint64 KiwiNumber = 0;
 
-    void Get(const QString &url);
-    void Event_PageReceived(const QString &content);
+protected:
+    void Event_PageReceived(const QString &url, int statusCode, const Headers &headers,
+                            const QByteArray &body) override;
 };

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "platform/HttpSocket.h"
 
 // The /status client socket of one receiver slot: fills the slot's
 // KiwiSDRClass from the reply, reports a failed request on the Debug tab.
-class MyHTTPStatusSocket : public QObject
+class MyHTTPStatusSocket : public HttpSocket
 {
     Q_OBJECT
 
 public:
-    explicit MyHTTPStatusSocket(QObject *parent = nullptr);
+    using HttpSocket::HttpSocket;
 
     qint64 KiwiNumber = 0;
 
-    void Get(const QString &url);
-    void Event_Connected();
-    void Event_PageReceived(const QString &content);
-    void Event_Error(qint64 code);
+protected:
+    void Event_PageReceived(const QString &url, int statusCode, const Headers &headers,
+                            const QByteArray &body) override;
+    void Event_Error(int code) override;
 };

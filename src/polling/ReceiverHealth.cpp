@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringBuilder>
 
 namespace ReceiverHealth {
 
@@ -58,7 +59,7 @@ QString noReplyText(double last, double now)
 
 QString headerRow(const QString &address, const QString &port, const QString &status)
 {
-    return address + QLatin1String(": ") + port + u' ' + status;
+    return address % QLatin1String(": ") % port % u' ' % status;
 }
 
 } // namespace ReceiverHealth

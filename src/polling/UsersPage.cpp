@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QStringBuilder>
 #include <QStringView>
 
 #include <cmath>
@@ -107,21 +108,21 @@ QString kHzText(double kHz)
 
 QString frequencyModeKey(const ChannelEntry &entry)
 {
-    return kHzText(entry.kHz()) + u' ' + entry.mode;
+    return kHzText(entry.kHz()) % u' ' % entry.mode;
 }
 
 QString userText(const ChannelEntry &entry)
 {
-    return entry.name + u' ' + entry.address + QLatin1String(", ") + entry.location;
+    return entry.name % u' ' % entry.address % QLatin1String(", ") % entry.location;
 }
 
 QString mainTabRow(const ChannelEntry &entry)
 {
-    QString row = QStringLiteral("RX%1:").arg(entry.channel);
+    QString row = QLatin1String("RX") % QString::number(entry.channel) % u':';
     if (entry.busy()) {
-        row += u' ' + kHzText(entry.kHz()) + u' ' + entry.mode + QLatin1String(" (")
-            + userText(entry) + QLatin1String(") ") + entry.connectedTime + u' '
-            + entry.extension;
+        row += u' ' % kHzText(entry.kHz()) % u' ' % entry.mode % QLatin1String(" (") % entry.name
+            % u' ' % entry.address % QLatin1String(", ") % entry.location % QLatin1String(") ")
+            % entry.connectedTime % u' ' % entry.extension;
     }
     if (entry.campers == 1)
         row += QLatin1String(" - 1 Camper");

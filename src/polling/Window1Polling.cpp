@@ -14,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimeZone>
 
 namespace {
 
@@ -27,6 +30,16 @@ T entryOr(const QList<T> &list, qint64 index, T fallback)
 bool isTrackedChannel(qint64 channel)
 {
     return channel >= 0 && channel < KiwiSDRClass::tunedChannels;
+}
+
+// The same moment on the local wall-clock scale of the last-reply times.
+// Qt's own zone tables answer this without asking the C library to re-read
+// the zone file, which it otherwise does on every call.
+double localTimeValue(const QDateTime &moment)
+{
+    static const QTimeZone systemZone = QTimeZone::systemTimeZone();
+    const QDateTime utc = moment.toUTC();
+    return TimeValue::fromDateTime(utc) + systemZone.offsetFromUtc(utc);
 }
 
 QString shortened(const QString &line)
@@ -52,8 +65,8 @@ void Window1::GetUsersPage(qint64 slot)
         || slot >= app().url.size() || slot >= app().port.size())
         return;
     const QString base = QLatin1String("http://") + app().url[slot] + u':' + app().port[slot];
-    mySockets[slot]->Get(base + QLatin1String("/users"));
-    myStatusSockets[slot]->Get(base + QLatin1String("/status"));
+    mySockets[slot]->get(base + QLatin1String("/users"));
+    myStatusSockets[slot]->get(base + QLatin1String("/status"));
 }
 
 void Window1::ProcessLine(qint64 slot, const QString &line)
@@ -112,7 +125,7 @@ void Window1::processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &en
     if (tracked && !ShouldIgnore(kHz, entry.address))
         CheckAlarms(slot, entry.channel, kHz);
     const QDateTime now = pollingNow();
-    settings.lastReceivedStatusTimestamp[slot] = TimeValue::localFromDateTime(now);
+    settings.lastReceivedStatusTimestamp[slot] = localTimeValue(now);
 
     if (!tracked)
         return;
@@ -241,7 +254,7 @@ void Window1::CheckKiwiStatus(qint64 slot)
     App &settings = app();
     if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
         return;
-    const double now = TimeValue::localFromDateTime(pollingNow());
+    const double now = localTimeValue(pollingNow());
     const double last = settings.lastReceivedStatusTimestamp[slot];
     QString status;
     switch (ReceiverHealth::judge(last, now)) {
@@ -271,34 +284,51 @@ void Window1::setPollingClock(std::function<QDateTime()> clock)
 
 QDateTime Window1::pollingNow() const
 {
-    return pollingClock ? pollingClock() : QDateTime::currentDateTime();
+    return pollingClock ? pollingClock() : QDateTime::currentDateTimeUtc();
 }
 
 // ---- the widgets the polling writes ----
 
 void Window1::ensureMainRows(qint64 count)
 {
-    Q_UNUSED(count);
+    ListBox *list = ListboxMain();
+    while (list->rowCount() < count)
+        list->addRow(QString());
 }
 
 void Window1::setMainRow(qint64 row, const QString &text)
 {
-    Q_UNUSED(row);
-    Q_UNUSED(text);
+    ensureMainRows(row + 1);
+    ListBox *list = ListboxMain();
+    // Rewriting an unchanged row would only cost a repaint on every quiet tick.
+    if (list->cellText(int(row), 0) != text)
+        list->setCellText(int(row), 0, text);
 }
 
 void Window1::blankMainRowsFrom(qint64 row)
 {
-    Q_UNUSED(row);
+    ListBox *list = ListboxMain();
+    for (qint64 r = qMax<qint64>(row, 0); r < list->rowCount(); ++r) {
+        if (!list->cellText(int(r), 0).isEmpty())
+            list->setCellText(int(r), 0, QString());
+    }
 }
 
 void Window1::appendLogListRow(qint64 slot, const QString &line)
 {
-    Q_UNUSED(slot);
-    Q_UNUSED(line);
+    if (slot >= 0 && slot < ListboxLogsCount())
+        AppendLogLine(int(slot), line);
 }
 
 void Window1::AppendDebugLine(const QString &line)
 {
-    Q_UNUSED(line);
+    QTextEdit *debug = TextAreaDebug();
+    // A program left running for months keeps only the newest lines.
+    constexpr int keptLines = 20000;
+    QTextDocument *document = debug->document();
+    if (document->maximumBlockCount() != keptLines + 1)
+        document->setMaximumBlockCount(keptLines + 1);
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line + TextUtil::lineEnd());
 }

@@ -26,6 +26,7 @@ const ItemRow bar[] = {
     {"FileVisitWebsiteForInstructions", "Visit Website For Instructions", {}},
     {"FileClose", "Close", QKeySequence(Qt::CTRL | Qt::Key_W)},
     {"FileIgnoreFileLocation", "Location Of Ignore File", {}},
+    {"FileDxLabels", "DX Labels…", {}},
     {"FileQuit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     {"EditMenu", "&Edit", {}},
     {"EditCheckForLatestVersion", "Check For Latest Version", {}},
@@ -54,7 +55,7 @@ TEST(MainMenuBar, HoldsEveryItemInOrderWithCaptionAndShortcut)
     for (const ItemRow &row : bar) {
         QAction *item = menuItem(QString::fromLatin1(row.name));
         ASSERT_NE(item, nullptr) << row.name;
-        EXPECT_EQ(item->text(), QString::fromLatin1(row.caption)) << row.name;
+        EXPECT_EQ(item->text(), QString::fromUtf8(row.caption)) << row.name;
         EXPECT_EQ(item->shortcut(), row.shortcut) << row.name;
         EXPECT_TRUE(item->isVisible()) << row.name;
     }

@@ -57,9 +57,10 @@ TEST_F(WebsocketsClassTest, ReadsMessagesAndStopsWhenNoneIsLeft)
     EXPECT_EQ(tag, "kept");
 }
 
-TEST_F(WebsocketsClassTest, PingIsAnsweredWithAnEmptyMaskedPong)
+TEST_F(WebsocketsClassTest, PingIsAnsweredWithAMaskedPongCarryingItsData)
 {
-    deliver(WebsocketTestFrames::serverFrame(9, "1234") + WebsocketTestFrames::textFrame("MSG after"));
+    deliver(WebsocketTestFrames::serverFrame(9, "") + WebsocketTestFrames::serverFrame(9, "1234")
+            + WebsocketTestFrames::textFrame("MSG after"));
     QString tag = "x", body = "y";
     ASSERT_TRUE(client.WebsocketRead(tag, body));
     EXPECT_EQ(tag, "");
@@ -70,6 +71,11 @@ TEST_F(WebsocketsClassTest, PingIsAnsweredWithAnEmptyMaskedPong)
     EXPECT_EQ(pong.opcode, 10);
     EXPECT_TRUE(pong.masked);
     EXPECT_TRUE(pong.payload.isEmpty());
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(tag, "");
+    const auto second = nextClientFrame();
+    EXPECT_EQ(second.opcode, 10);
+    EXPECT_EQ(second.payload, QByteArray("1234"));
     ASSERT_TRUE(client.WebsocketRead(tag, body));
     EXPECT_EQ(body, " after") << "the ping's payload is not a message";
 }

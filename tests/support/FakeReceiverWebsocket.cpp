@@ -1,5 +1,6 @@
 #include "support/FakeReceiverWebsocket.h"
 
+#include "support/FakeReceiver.h"
 #include "support/WebsocketTestFrames.h"
 
 #include <QCryptographicHash>
@@ -15,28 +16,33 @@ FakeReceiverWebsocket::FakeReceiverWebsocket(QTcpSocket *socket, FakeKiwiLabelSt
     connect(socket, &QTcpSocket::readyRead, this, &FakeReceiverWebsocket::readFrames);
 }
 
-bool FakeReceiverWebsocket::isUpgradeRequest(const QByteArray &head)
+void FakeReceiverWebsocket::install(FakeReceiver &receiver, FakeKiwiLabelStore &store, const Options &options,
+                                    std::function<void(FakeReceiverWebsocket *)> opened)
 {
-    static const QRegularExpression line(QStringLiteral("^GET /kiwi/\\d+/SND HTTP/1.1\r\n"));
-    return line.match(QString::fromLatin1(head)).hasMatch()
-        && head.toLower().contains("\r\nupgrade: websocket\r\n");
+    receiver.setUpgradeHandler("/kiwi/", [&store, &options, opened](QTcpSocket *socket,
+                                                                    const FakeReceiver::Request &request) {
+        auto *endpoint = new FakeReceiverWebsocket(socket, store, options, socket);
+        opened(endpoint);
+        endpoint->start(request.path, request.header("Upgrade"), request.header("Sec-WebSocket-Key"), request.body);
+    });
 }
 
-void FakeReceiverWebsocket::start(const QByteArray &head, const QByteArray &rest)
+void FakeReceiverWebsocket::start(const QByteArray &path, const QByteArray &upgrade, const QByteArray &key,
+                                  const QByteArray &rest)
 {
-    if (!options.acceptUpgrade || !isUpgradeRequest(head)) {
+    static const QRegularExpression soundPath(QStringLiteral("^/kiwi/\\d+/SND$"));
+    const bool upgradeAsked = soundPath.match(QString::fromLatin1(path)).hasMatch()
+        && upgrade.toLower() == "websocket" && !key.isEmpty();
+    if (!options.acceptUpgrade || !upgradeAsked) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
         return;
     }
-    static const QRegularExpression keyLine(QStringLiteral("\r\nSec-WebSocket-Key: ([^\r]*)\r\n"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QString key = keyLine.match(QString::fromLatin1(head)).captured(1);
-    const QByteArray accept = QCryptographicHash::hash((key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").toLatin1(),
+    const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
                                                        QCryptographicHash::Sha1)
                                   .toBase64();
     socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: upgrade\r\n"
-                   "Sec-WebSocket-Accept: "
-                   + accept + "\r\n\r\n");
+                  "Sec-WebSocket-Accept: "
+                  + accept + "\r\n\r\n");
     open = true;
     pending = rest;
     readFrames();

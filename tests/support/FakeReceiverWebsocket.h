@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 
 #include <array>
+#include <functional>
 
 // A receiver's websocket endpoint "/kiwi/<stamp>/SND" for the DX-label
 // editor's tests: answers the upgrade, reads the client's masked frames and
@@ -29,12 +30,15 @@ public:
     FakeReceiverWebsocket(QTcpSocket *socket, FakeKiwiLabelStore &store, const Options &options,
                           QObject *parent = nullptr);
 
-    // True when the request head asks for the receiver's sound channel.
-    static bool isUpgradeRequest(const QByteArray &head);
+    // Answers the upgrade request of a path with its "Upgrade" and
+    // "Sec-WebSocket-Key" header values; rest is what the client sent after
+    // the request head.
+    void start(const QByteArray &path, const QByteArray &upgrade, const QByteArray &key, const QByteArray &rest);
 
-    // Answers the upgrade request whose head (up to the empty line) is
-    // given; rest is what the client sent after the head.
-    void start(const QByteArray &head, const QByteArray &rest = {});
+    // Installs the endpoint on a fake receiver: every upgrade on "/kiwi/"
+    // gets a new FakeReceiverWebsocket sharing the store, handed to opened.
+    static void install(class FakeReceiver &receiver, FakeKiwiLabelStore &store, const Options &options,
+                        std::function<void(FakeReceiverWebsocket *)> opened);
 
     void sendMessage(const QByteArray &payload, int opcode = 1);
     void sendRaw(const QByteArray &bytes);

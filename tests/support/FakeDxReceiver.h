@@ -1,37 +1,32 @@
 #pragma once
 
 #include "support/FakeKiwiLabelStore.h"
+#include "support/FakeReceiver.h"
 #include "support/FakeReceiverWebsocket.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QPointer>
-#include <QTcpServer>
 
-// A fake receiver on 127.0.0.1 that serves only the websocket endpoint: it
-// reads each connection's HTTP request head and hands it to a
-// FakeReceiverWebsocket sharing one label store.
-class FakeKiwiWebsocketServer : public QObject
+// A fake receiver on 127.0.0.1 with DX labels: the HTTP fake receiver with
+// the websocket endpoint installed on "/kiwi/".
+class FakeDxReceiver
 {
-    Q_OBJECT
-
 public:
-    explicit FakeKiwiWebsocketServer(QObject *parent = nullptr);
+    FakeDxReceiver();
 
-    bool listen();
-    quint16 port() const { return server.serverPort(); }
+    bool listen() { return receiver.start(); }
+    quint16 port() const { return receiver.port(); }
 
+    FakeReceiver receiver;
     FakeKiwiLabelStore store;
     FakeReceiverWebsocket::Options options;
-    QList<QByteArray> requestHeads;
+    QList<QByteArray> requestPaths;
 
     // The endpoint of the latest connection, nullptr before the first.
     FakeReceiverWebsocket *current() const { return endpoints.isEmpty() ? nullptr : endpoints.last().data(); }
     int connectionCount() const { return static_cast<int>(endpoints.size()); }
 
 private:
-    void accept();
-
-    QTcpServer server;
     QList<QPointer<FakeReceiverWebsocket>> endpoints;
 };

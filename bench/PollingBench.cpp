@@ -1,0 +1,106 @@
+// The heart of the polling: one /users line through ProcessLine, quiet and
+// with every channel changed, and the receiver side of a whole tick of 21
+// receivers (their replies handled, then every health judgement).
+#include "app/App.h"
+#include "mainwindow/Window1.h"
+#include "platform/Folders.h"
+#include "polling/UsersPage.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int receivers = 21;
+constexpr int channels = 14;
+
+QString usersLine(double baseHz)
+{
+    QString line = QStringLiteral("[");
+    for (int c = 0; c < channels; ++c) {
+        if (c > 0)
+            line += u',';
+        line += QStringLiteral(R"({"i":%1,"n":"user%20%1","g":"Town%2C%20Land","f":%2,"m":"usb",)"
+                               R"("z":0,"wf":0,"fc":0,"t":"0:10:%1","rt":0,"rn":0,"rs":"","e":"",)"
+                               R"("a":"192.0.2.%1","c":0,"fo":0,"ca":0,"nc":0,"ns":0})")
+                    .arg(c)
+                    .arg(baseHz + c * 5000.0, 0, 'f', 0);
+    }
+    return line + u']';
+}
+
+void configure()
+{
+    App &settings = app();
+    settings.numberOfKiwiSDR = receivers;
+    settings.url = QList<QString>(receivers, QStringLiteral("127.0.0.1"));
+    settings.port = QList<QString>(receivers, QStringLiteral("8073"));
+    settings.doSave = QList<bool>(receivers, false);
+    settings.doNotifyLogonOff = QList<bool>(receivers, false);
+    settings.doNotifyFreqChange = QList<bool>(receivers, false);
+    settings.numLines = QList<qint64>(receivers, channels);
+    settings.lastReceivedStatusTimestamp = QList<double>(receivers, 0.0);
+    settings.kiwiStatusMsg = QList<QString>(receivers);
+    settings.prefsCheckStatusAndAlarm = false;
+
+    Window1 &window = window1();
+    while (window.KiwiSDR.size() < receivers) {
+        KiwiSDRClass state;
+        state.receiverTunings = QList<TunedFreqClass>(KiwiSDRClass::tunedChannels);
+        window.KiwiSDR.append(state);
+    }
+}
+
+void BM_ProcessLineQuiet(benchmark::State &state)
+{
+    configure();
+    const QString line = usersLine(7000000);
+    window1().ProcessLine(0, line);
+    for (auto _ : state)
+        window1().ProcessLine(0, line);
+}
+BENCHMARK(BM_ProcessLineQuiet);
+
+void BM_ProcessLineAllChanged(benchmark::State &state)
+{
+    configure();
+    const QString lines[2] = {usersLine(7000000), usersLine(14000000)};
+    int n = 0;
+    for (auto _ : state)
+        window1().ProcessLine(1, lines[n++ & 1]);
+}
+BENCHMARK(BM_ProcessLineAllChanged);
+
+void BM_QuietTick21Receivers(benchmark::State &state)
+{
+    configure();
+    const QString body = usersLine(7000000) + u'\n';
+    Window1 &window = window1();
+    for (int slot = 0; slot < receivers; ++slot)
+        window.ProcessLine(slot, usersLine(7000000));
+    for (auto _ : state) {
+        for (int slot = 0; slot < receivers; ++slot) {
+            for (const QString &line : UsersPage::bracketedLines(body))
+                window.ProcessLine(slot, line);
+        }
+        for (int slot = 0; slot < receivers; ++slot)
+            window.CheckKiwiStatus(slot);
+    }
+}
+BENCHMARK(BM_QuietTick21Receivers)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App application(argc, argv);
+    QTemporaryDir programFolder;
+    Folders::setProgramFolderForTesting(programFolder.path());
+    Folders::setDocumentsFolderForTesting(programFolder.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,225 @@
+// The editor's connection to a receiver: checks, upgrade, authorisation, the
+// receiver's messages and the commands that answer them.
+#include "dxlabels/WindowDxLabels.h"
+
+#include "app/App.h"
+#include "dxlabels/ReceiverCommands.h"
+#include "mainwindow/ListBox.h"
+#include "platform/TextUtil.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTextCursor>
+
+namespace {
+
+void appendText(QPlainTextEdit *area, const QString &text)
+{
+    QTextCursor cursor(area->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+} // namespace
+
+QString WindowDxLabels::hostPort() const
+{
+    return theHost + QLatin1Char(':') + QString::number(thePort);
+}
+
+void WindowDxLabels::PushButtonConnect_Action()
+{
+    if (TextFieldAddress->text().size() < 5) {
+        showMessage(QStringLiteral("Please enter a valid URL for the KiwiSDR you wish to connect to"));
+        return;
+    }
+    if (TextUtil::toNumber(TextFieldPort->text()) < 1) {
+        showMessage(QStringLiteral("Please enter a valid port number for the KiwiSDR you wish to connect to"));
+        return;
+    }
+    DoConnect();
+}
+
+void WindowDxLabels::PushButtonDisconnect_Action()
+{
+    DoDisconnect();
+}
+
+void WindowDxLabels::DoConnect()
+{
+    Listbox1->deleteAllRows();
+    ListboxMarkers->deleteAllRows();
+    TextArea1->clear();
+    TextArea2->clear();
+    DoDisconnect();
+    if (audioWebsocket)
+        audioWebsocket->Closing();
+    audioWebsocket = std::make_unique<WebsocketsClass>();
+    audioWebsocket->Init(TCPSocketAudio);
+    connect(audioWebsocket.get(), &WebsocketsClass::frameError, this, [this](const QString &message) {
+        setStatus(QStringLiteral("Disconnected: ") + message);
+        appendLog(message);
+    });
+    theHost = TextFieldAddress->text();
+    thePort = TextUtil::toInteger(TextFieldPort->text());
+    // A port outside 1..65535 cannot be reached; the socket reports the error.
+    const auto port = static_cast<quint16>(thePort > 0 && thePort <= 65535 ? thePort : 0);
+    TCPSocketAudio->connectToHost(theHost, port);
+    setStatus(QStringLiteral("Connecting to ") + hostPort());
+}
+
+void WindowDxLabels::DoDisconnect()
+{
+    TCPSocketAudio->abort();
+}
+
+void WindowDxLabels::TCPSocketAudio_Connected()
+{
+    appendLog(QStringLiteral("Connected"));
+    setStatus(QStringLiteral("Connected"));
+    SendRequest(0, audioWebsocket.get());
+}
+
+void WindowDxLabels::SendRequest(int kind, WebsocketsClass *client)
+{
+    Q_UNUSED(kind); // 0, the sound channel, is the only one
+    const QByteArray key = ReceiverCommands::newKey();
+    if (!client)
+        return;
+    const qint64 stamp = ReceiverCommands::timeStamp();
+    appendLog(QString::number(stamp));
+    const QByteArray request = ReceiverCommands::upgradeRequest(stamp, theHost, thePort, key);
+    client->waitingForConnectReply = true;
+    SendString(request, TCPSocketAudio);
+    appendLog(QStringLiteral("SendRequest "));
+}
+
+void WindowDxLabels::SendString(const QByteArray &text, QTcpSocket *socket)
+{
+    if (socket)
+        socket->write(text);
+}
+
+void WindowDxLabels::TCPSocketAudio_DataAvailable()
+{
+    WebsocketsClass *client = audioWebsocket.get();
+    if (!client)
+        return;
+    if (client->waitingForConnectReply) {
+        const QString reply = QString::fromLatin1(TCPSocketAudio->readAll());
+        appendText(TextArea1, reply + TextUtil::lineEnd());
+        if (reply.contains(QLatin1String("101 Switching Protocols"))) {
+            setStatus(QStringLiteral("Switched to WebSocket protocol"));
+            SendSetAuthorization(client);
+        }
+        client->waitingForConnectReply = false;
+        return;
+    }
+    // The ring takes what fits; go round until the socket is drained or the
+    // stream has failed.
+    for (;;) {
+        const qint64 moved = client->ReadNewData();
+        QString tag, body;
+        bool read = false;
+        while (client->WebsocketRead(tag, body)) {
+            read = true;
+            if (TextUtil::equals(tag, u"MSG"))
+                ParseMessage(body);
+            if (audioWebsocket.get() != client)
+                return;
+        }
+        if (client->failed() || TCPSocketAudio->bytesAvailable() == 0 || (moved == 0 && !read))
+            return;
+    }
+}
+
+void WindowDxLabels::TCPSocketAudio_Error()
+{
+    setStatus(QStringLiteral("Disconnected"));
+    appendLog(QStringLiteral("Audio Socket Error ") + QString::number(static_cast<int>(TCPSocketAudio->error())));
+}
+
+void WindowDxLabels::SendSetAuthorization(WebsocketsClass *client)
+{
+    if (!client)
+        return;
+    client->WebsocketWrite(ReceiverCommands::authorization(app().prefsAdminMarkers));
+    appendLog(QStringLiteral("SendSetAuthorization"));
+}
+
+void WindowDxLabels::ParseMessage(const QString &message)
+{
+    QString text = message;
+    if (text.contains(QLatin1String("mkr=[{"))) {
+        text = ReceiverCommands::cutLabelMessage(text);
+        TextArea3->setPlainText(QLatin1Char('[') + text);
+        ParseJsonTest();
+    }
+    if (text.contains(QLatin1String("request_dx_update")))
+        PushButtonGetMarkers->click();
+    if (text.contains(QLatin1String("too_busy="))) {
+        DoDisconnect();
+        setStatus(QStringLiteral("Too many users on Kiwi, disconnecting"));
+    }
+    if (text.contains(QLatin1String("audio_init="))) {
+        setStatus(QStringLiteral("Connected to ") + hostPort());
+        appendLog(QStringLiteral("got audio_init="));
+        SendSetAudioOK();
+        SendSetModulation();
+        SendSetAGC();
+        SendSetIdentity(TextFieldIdentity->text());
+        SendSetGeoLocation(QStringLiteral("Local"));
+        PushButtonGetMarkers->click();
+    }
+    appendText(TextArea2, QStringLiteral("ParseMessage: ") + text + TextUtil::lineEnd());
+}
+
+void WindowDxLabels::SendSetAudioOK()
+{
+    if (!audioWebsocket)
+        return;
+    for (const QString &command : ReceiverCommands::audioOk())
+        audioWebsocket->WebsocketWrite(command);
+    appendLog(QStringLiteral("SendSetAudioOK "));
+}
+
+void WindowDxLabels::SendSetModulation()
+{
+    if (!audioWebsocket)
+        return;
+    lowCut = -2000;
+    hiCut = 2000;
+    audioWebsocket->WebsocketWrite(ReceiverCommands::modulation(lowCut, hiCut));
+}
+
+void WindowDxLabels::SendSetAGC()
+{
+    if (!audioWebsocket)
+        return;
+    audioWebsocket->WebsocketWrite(ReceiverCommands::agc());
+}
+
+void WindowDxLabels::SendSetIdentity(const QString &text)
+{
+    if (!audioWebsocket)
+        return;
+    audioWebsocket->WebsocketWrite(ReceiverCommands::identity(text));
+    appendLog(QStringLiteral("SendSetIdentity ") + text);
+}
+
+void WindowDxLabels::SendSetGeoLocation(const QString &text)
+{
+    if (!audioWebsocket)
+        return;
+    audioWebsocket->WebsocketWrite(ReceiverCommands::geoLocation(text));
+    appendLog(QStringLiteral("SendSetGeoLocation ") + text);
+}
+
+bool WindowDxLabels::Event_CancelClose()
+{
+    DoDisconnect();
+    return false;
+}

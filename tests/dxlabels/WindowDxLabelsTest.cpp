@@ -1,0 +1,483 @@
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "dxlabels/DxLabelRows.h"
+#include "dxlabels/WindowDxLabels.h"
+#include "mainwindow/ListBox.h"
+#include "support/FakeDxReceiver.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Column = DxLabelRows::Column;
+
+struct WindowDxLabelsTest : ::testing::Test {
+    FakeDxReceiver receiver;
+    QPointer<WindowDxLabels> window;
+    QStringList statuses;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(receiver.listen());
+        App &a = app();
+        a.prefsAddressMarkers = "127.0.0.1";
+        a.prefsPortMarkers = QString::number(receiver.port());
+        a.prefsUserNameMarkers = "tester";
+        a.prefsAdminMarkers = false;
+        a.prefsMarkerRangeLow = 0;
+        a.prefsMarkerRangeHigh = 30000;
+        receiver.store.add(14074, "FT8", 2).notes = "digital";
+        receiver.store.add(7050.5, "Net Control", 3 + 16);
+        window = new WindowDxLabels;
+        QObject::connect(window, &WindowDxLabels::statusChanged, [this](const QString &s) { statuses << s; });
+    }
+
+    void TearDown() override { delete window; }
+
+    QStringList logRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < window->Listbox1->rowCount(); ++i)
+            rows << window->Listbox1->cellText(i, 0);
+        return rows;
+    }
+
+    QStringList commands() const { return receiver.current() ? receiver.current()->commands : QStringList(); }
+
+    bool waitForStatus(const QString &status)
+    {
+        return QTest::qWaitFor([&] { return statuses.contains(status); }, 5000);
+    }
+
+    // Waits for the list to be rebuilt by a label message after now.
+    bool waitForLabels(qsizetype count)
+    {
+        const QString status = QString::number(count) + " labels loaded";
+        statuses.removeAll(status);
+        return waitForStatus(status) && window->ListboxMarkers->rowCount() == count;
+    }
+
+    void connectAndLoad()
+    {
+        window->PushButtonConnect->click();
+        ASSERT_TRUE(waitForLabels(receiver.store.labels.size())) << statuses.join(" | ").toStdString();
+    }
+
+    int rowOfGid(qint64 gid) const
+    {
+        for (int i = 0; i < window->ListboxMarkers->rowCount(); ++i) {
+            if (window->ListboxMarkers->cellText(i, Column::Gid) == QString::number(gid))
+                return i;
+        }
+        return -1;
+    }
+
+    QList<QMessageBox *> messageBoxes() const { return window->findChildren<QMessageBox *>(); }
+};
+
+TEST_F(WindowDxLabelsTest, ConnectLoadsTheLabelsWithLogRowsAndStatusesInOrder)
+{
+    connectAndLoad();
+    const QString hostPort = "127.0.0.1:" + QString::number(receiver.port());
+    EXPECT_EQ(statuses.mid(0, 5), QStringList({"Connecting to " + hostPort, "Connected",
+                                               "Switched to WebSocket protocol", "Connected to " + hostPort,
+                                               "2 labels loaded"}));
+    const QStringList log = logRows();
+    ASSERT_EQ(log.size(), 8) << log.join(" | ").toStdString();
+    EXPECT_EQ(log[0], "Connected");
+    EXPECT_LE(std::abs(log[1].toLongLong() - QDateTime::currentSecsSinceEpoch()), 2) << "the time stamp";
+    EXPECT_EQ(log.mid(2), QStringList({"SendRequest ", "SendSetAuthorization", "got audio_init=", "SendSetAudioOK ",
+                                       "SendSetIdentity tester", "SendSetGeoLocation Local"}));
+
+    EXPECT_EQ(receiver.requestPaths, QList<QByteArray>({"/kiwi/" + log[1].toLatin1() + "/SND"}));
+    EXPECT_EQ(commands().mid(0, 11),
+              QStringList({"SET auth t=kiwi p=#", "SET AR OK in=12000 out=44100", "SET genattn=0", "SET gen=0 mix=-1",
+                           "SET squelch=0 param=0", "SET compression=0",
+                           "SET mod=AMN low_cut=-2000 high_cut=2000 freq=1280",
+                           "SET agc=1 hang=0 thresh=-120 slope=6 decay=500 manGain=50", "SET ident_user=tester",
+                           "SET geoloc=Local", "SET MARKER min=0 max=30000 zoom=14 width=2000000000"}));
+    EXPECT_EQ(receiver.current()->unmaskedFrames, 0);
+
+    const int row = rowOfGid(100);
+    ASSERT_GE(row, 0);
+    QStringList cells;
+    for (int c = 0; c < DxLabelRows::columnCount; ++c)
+        cells << window->ListboxMarkers->cellText(row, c);
+    EXPECT_EQ(cells, QStringList({"100", "14074", "USB", "FT8", "0", "0", "0", "Active", "1700000100", "0", "digital",
+                                  ""}));
+    EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(101), Column::Type), "Watch");
+    EXPECT_TRUE(window->TextArea1->toPlainText().contains("101 Switching Protocols"));
+    EXPECT_TRUE(window->TextArea2->toPlainText().contains("ParseMessage:  audio_init=0 audio_rate=12000\n"));
+    EXPECT_EQ(window->lowCut, -2000);
+    EXPECT_EQ(window->hiCut, 2000);
+}
+
+TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
+{
+    connectAndLoad();
+
+    window->TextFieldGID->setText("999");
+    window->TextFieldFreq->setText("9400.0");
+    window->TextFieldName->setText("Radio; Ten");
+    window->TextFieldLow->setText("-2500");
+    window->TextFieldHigh->setText("2500");
+    window->TextFieldOffset->setText("");
+    window->TextFieldNotes->setText("B2 sked & more");
+    window->PopupMenuMode->setCurrentIndex(2);
+    window->PopupMenuType->setCurrentIndex(1);
+    window->PushButtonAdd->click();
+    ASSERT_TRUE(waitForLabels(3));
+    EXPECT_EQ(commands().filter("SET DX_UPD").last(),
+              "SET DX_UPD g=-1 f=9400 lo=-2500 hi=2500 o=0 m=18 i=Radio%3B%20Tenx n=B2%20sked%20%26%20morex p=x");
+    const FakeKiwiLabelStore::Label *added = receiver.store.find(102);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->freq, 9400);
+    EXPECT_EQ(added->name, "Radio; Ten");
+    EXPECT_EQ(added->notes, "B2 sked & more");
+    EXPECT_EQ(added->flags, 18);
+    EXPECT_EQ(added->low, -2500);
+
+    // Choosing the new row fills the fields from it; Modify sends them back.
+    window->ListboxMarkers->setSelectedRow(rowOfGid(102));
+    EXPECT_EQ(window->TextFieldGID->text(), "102");
+    EXPECT_EQ(window->TextFieldName->text(), "Radio; Ten");
+    EXPECT_EQ(window->PopupMenuMode->currentText(), "USB");
+    EXPECT_EQ(window->PopupMenuType->currentText(), "Watch");
+    window->TextFieldName->setText("Radio Eleven");
+    window->TextFieldFreq->setText("9410.5");
+    window->PopupMenuType->setCurrentIndex(4);
+    window->PushButtonModify->click();
+    ASSERT_TRUE(waitForLabels(3));
+    added = receiver.store.find(102);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name, "Radio Eleven");
+    EXPECT_EQ(added->freq, 9410.5);
+    EXPECT_EQ(added->flags, 2 + 4 * 16);
+    EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(102), Column::Name), "Radio Eleven");
+    EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(102), Column::Type), "Special");
+
+    window->TextFieldGID->setText("100");
+    window->PushButtonDelete->click();
+    EXPECT_TRUE(window->TextFieldGID->text().isEmpty());
+    EXPECT_TRUE(window->TextFieldName->text().isEmpty());
+    EXPECT_TRUE(window->TextFieldNotes->text().isEmpty());
+    ASSERT_TRUE(waitForLabels(2));
+    EXPECT_EQ(receiver.store.find(100), nullptr);
+    EXPECT_EQ(rowOfGid(100), -1);
+    EXPECT_EQ(commands().filter("SET DX_UPD").last(), "SET DX_UPD g=100 f=-1");
+
+    const int sent = commands().size();
+    window->PushButtonDelete->click();
+    QTest::qWait(50);
+    EXPECT_EQ(commands().size(), sent) << "the emptied id sends nothing";
+}
+
+TEST_F(WindowDxLabelsTest, LongLabelReachesTheReceiverWhole)
+{
+    connectAndLoad();
+    const QString name = QString(60, QChar(0xE9)) + " long name";
+    window->TextFieldFreq->setText("3500");
+    window->TextFieldName->setText(name);
+    window->PushButtonAdd->click();
+    ASSERT_TRUE(waitForLabels(3));
+    EXPECT_GT(commands().filter("SET DX_UPD").last().size(), 125);
+    ASSERT_NE(receiver.store.find(102), nullptr);
+    EXPECT_EQ(receiver.store.find(102)->name, name);
+    EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(102), Column::Name), name);
+}
+
+TEST_F(WindowDxLabelsTest, ConnectRefusesShortAddressesAndBadPorts)
+{
+    const struct {
+        const char *address;
+        const char *port;
+        const char *message;
+    } cases[] = {
+        {"abcd", "8073", "Please enter a valid URL for the KiwiSDR you wish to connect to"},
+        {"abcde", "0", "Please enter a valid port number for the KiwiSDR you wish to connect to"},
+        {"abcde", "port", "Please enter a valid port number for the KiwiSDR you wish to connect to"},
+    };
+    for (const auto &c : cases) {
+        window->TextFieldAddress->setText(c.address);
+        window->TextFieldPort->setText(c.port);
+        window->PushButtonConnect->click();
+        const auto boxes = messageBoxes();
+        ASSERT_EQ(boxes.size(), 1) << c.address << " " << c.port;
+        EXPECT_EQ(boxes[0]->text(), c.message);
+        delete boxes[0];
+    }
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_EQ(window->audioWebsocket, nullptr);
+
+    window->TextFieldAddress->setText("127.0.0.1");
+    window->TextFieldPort->setText(QString::number(receiver.port()) + ".75");
+    connectAndLoad();
+    EXPECT_EQ(window->thePort, receiver.port());
+}
+
+TEST_F(WindowDxLabelsTest, TooBusyDisconnects)
+{
+    receiver.options.tooBusy = true;
+    window->PushButtonConnect->click();
+    ASSERT_TRUE(waitForStatus("Too many users on Kiwi, disconnecting"));
+    EXPECT_NE(window->TCPSocketAudio->state(), QAbstractSocket::ConnectedState);
+    EXPECT_FALSE(logRows().contains("got audio_init="));
+}
+
+TEST_F(WindowDxLabelsTest, RefusedUpgradeSendsNoAuthorisation)
+{
+    receiver.options.acceptUpgrade = false;
+    window->PushButtonConnect->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea1->toPlainText().contains("404 Not Found"); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(window->LabelStatus->text(), "Connected");
+    EXPECT_FALSE(logRows().contains("SendSetAuthorization"));
+    EXPECT_TRUE(commands().isEmpty());
+}
+
+TEST_F(WindowDxLabelsTest, AdminBoxAsksForAdministratorRights)
+{
+    window->CheckBoxAdmin->setChecked(true);
+    EXPECT_TRUE(app().prefsAdminMarkers);
+    connectAndLoad();
+    EXPECT_EQ(commands().first(), "SET auth t=admin p=#");
+}
+
+TEST_F(WindowDxLabelsTest, MalformedFramesLeaveTheEditorRunning)
+{
+    const QByteArray cases[] = {
+        QByteArray("\x82\x7F\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10),
+        QByteArray("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x00", 10),
+        QByteArray("\x82\x7F\x00\x00\x00\x00\x00\x10\x00\x00", 10),
+    };
+    for (const QByteArray &frame : cases) {
+        statuses.clear();
+        connectAndLoad();
+        receiver.current()->sendRaw(frame + "trailing bytes");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->LabelStatus->text().startsWith("Disconnected"); }, 5000));
+        EXPECT_NE(window->TCPSocketAudio->state(), QAbstractSocket::ConnectedState);
+    }
+    // A header cut short and then the connection closed: the socket's error.
+    statuses.clear();
+    connectAndLoad();
+    receiver.current()->sendRaw(QByteArray("\x82\x7E\x01", 3));
+    QTest::qWait(20);
+    qobject_cast<QTcpSocket *>(receiver.current()->parent())->disconnectFromHost();
+    ASSERT_TRUE(waitForStatus("Disconnected"));
+    EXPECT_TRUE(logRows().last().startsWith("Audio Socket Error "));
+    statuses.clear();
+    connectAndLoad();
+}
+
+TEST_F(WindowDxLabelsTest, OnlyMsgMessagesAreActedOnAndPingsAnswered)
+{
+    connectAndLoad();
+    const QString before = window->TextArea2->toPlainText();
+    receiver.current()->sendMessage("SND audio_init=1", 2);
+    receiver.current()->sendMessage("", 9);
+    receiver.current()->sendMessage("MSG request_dx_update");
+    ASSERT_TRUE(waitForLabels(2));
+    const QString added = window->TextArea2->toPlainText().mid(before.size());
+    EXPECT_TRUE(added.startsWith("ParseMessage:  request_dx_update\nParseMessage: {")) << added.toStdString();
+    EXPECT_FALSE(added.contains("audio_init=1"));
+    EXPECT_EQ(logRows().count("got audio_init="), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.current()->pongs == 1; }, 5000));
+}
+
+TEST_F(WindowDxLabelsTest, KeepaliveGoesOutWhileConnected)
+{
+    connectAndLoad();
+    ASSERT_NE(window->audioWebsocket, nullptr);
+    EXPECT_TRUE(window->audioWebsocket->keepaliveTimer()->isActive());
+    window->audioWebsocket->MyTimerAction();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return commands().contains("SET keepalive"); }, 5000));
+}
+
+TEST_F(WindowDxLabelsTest, FreeCommandAndRangeRequest)
+{
+    connectAndLoad();
+    window->TextFieldRangeLow->setText("7000.9");
+    window->TextFieldRangeHigh->setText("8000");
+    window->PushButtonGetMarkers->click();
+    ASSERT_TRUE(waitForLabels(1));
+    EXPECT_EQ(commands().last(), "SET MARKER min=7000 max=8000 zoom=14 width=2000000000");
+    window->PushButtonSendString->click();
+    ASSERT_TRUE(waitForLabels(2));
+    EXPECT_EQ(commands().last(), "SET MARKER min=0 max=30000 zoom=0 width=500000");
+}
+
+TEST_F(WindowDxLabelsTest, WithoutAConnectionButtonsSendNothing)
+{
+    window->TextFieldGID->setText("5");
+    window->TextFieldFreq->setText("7000");
+    window->TextFieldName->setText("x");
+    for (QPushButton *b : {window->PushButtonGetMarkers, window->PushButtonSendString, window->PushButtonModify,
+                           window->PushButtonAdd, window->PushButtonDelete, window->PushButtonExport})
+        b->click();
+    EXPECT_EQ(window->TextFieldGID->text(), "5") << "Delete keeps its fields";
+    EXPECT_EQ(receiver.connectionCount(), 0);
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
+TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
+{
+    receiver.store.add(600, "Beacon;A", 15 + 7 * 16);
+    connectAndLoad();
+    QHeaderView *header = window->ListboxMarkers->horizontalHeader();
+    header->sectionClicked(Column::Freq);
+    EXPECT_EQ(window->ListboxMarkers->cellText(0, Column::Freq), "600");
+    EXPECT_EQ(window->ListboxMarkers->cellText(1, Column::Freq), "7050.5");
+    EXPECT_EQ(window->ListboxMarkers->cellText(2, Column::Freq), "14074");
+    header->sectionClicked(Column::Freq);
+    EXPECT_EQ(window->ListboxMarkers->cellText(0, Column::Freq), "14074");
+    header->sectionClicked(Column::Name);
+    EXPECT_EQ(window->ListboxMarkers->cellText(0, Column::Name), "Beacon;A");
+    EXPECT_EQ(window->ListboxMarkers->cellText(1, Column::Name), "FT8");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("labels.txt");
+    window->chooseExportFile = [&] { return path; };
+    window->PushButtonExport->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("102;600;???;BeaconA;0;0;0;???;\n"
+                                         "100;14074;USB;FT8;0;0;0;Active;digital\n"
+                                         "101;7050.5;LSB;Net Control;0;0;0;Watch;\n"));
+
+    // Choosing a row whose mode has no name leaves the pop-up where it was.
+    window->PopupMenuMode->setCurrentIndex(4);
+    window->ListboxMarkers->setSelectedRow(0);
+    EXPECT_EQ(window->TextFieldName->text(), "Beacon;A");
+    EXPECT_EQ(window->PopupMenuMode->currentIndex(), 4);
+    window->ListboxMarkers->setSelectedRow(-1);
+    EXPECT_EQ(window->TextFieldName->text(), "Beacon;A");
+}
+
+TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
+{
+    connectAndLoad();
+    QTcpSocket *serverSide = qobject_cast<QTcpSocket *>(receiver.current()->parent());
+    ASSERT_NE(serverSide, nullptr);
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverSide->state() != QAbstractSocket::ConnectedState; }, 5000));
+}
+
+struct WindowSettingsTest : ::testing::Test {
+    void SetUp() override
+    {
+        App &a = app();
+        a.prefsAddressMarkers = "kiwi.example";
+        a.prefsPortMarkers = "8074";
+        a.prefsUserNameMarkers = "me";
+        a.prefsAdminMarkers = true;
+        a.prefsMarkerRangeLow = -5;
+        a.prefsMarkerRangeHigh = 25000;
+    }
+};
+
+TEST_F(WindowSettingsTest, OpenRestoresTheFieldsAndTables)
+{
+    WindowDxLabels window;
+    EXPECT_EQ(window.TextFieldAddress->text(), "kiwi.example");
+    EXPECT_EQ(window.TextFieldPort->text(), "8074");
+    EXPECT_EQ(window.TextFieldIdentity->text(), "me");
+    EXPECT_TRUE(window.CheckBoxAdmin->isChecked());
+    EXPECT_EQ(window.TextFieldRangeLow->text(), "-5");
+    EXPECT_EQ(window.TextFieldRangeHigh->text(), "25000");
+    EXPECT_EQ(window.modes.size(), 15);
+    EXPECT_EQ(window.types.size(), 7);
+    EXPECT_EQ(window.PopupMenuMode->count(), 15);
+    EXPECT_EQ(window.PopupMenuType->count(), 7);
+    EXPECT_EQ(window.PopupMenuMode->currentText(), "AM");
+    EXPECT_EQ(window.PopupMenuType->currentText(), "Active");
+    EXPECT_EQ(window.LFCR, "\r\n");
+    EXPECT_EQ(window.LabelStatus->text(), "Untitled");
+    EXPECT_EQ(window.windowTitle(), "DX Labels");
+    EXPECT_EQ(window.ListboxMarkers->heading(Column::Offset), "offset");
+    EXPECT_TRUE(window.TextArea3->isHidden());
+    for (const char *name : {"TextFieldAddress", "PushButtonConnect", "TCPSocketAudio", "ListboxMarkers", "Listbox1",
+                             "TextArea3", "PopupMenuKiwiList", "PushButtonFavorites", "Label10"})
+        EXPECT_NE(window.findChild<QObject *>(name), nullptr) << name;
+}
+
+TEST_F(WindowSettingsTest, EveryChangeIsStoredAtOnce)
+{
+    WindowDxLabels window;
+    App &a = app();
+    window.TextFieldAddress->setText("http://rx.example:8073/index.html");
+    EXPECT_EQ(window.TextFieldAddress->text(), "rx.example");
+    EXPECT_EQ(window.TextFieldPort->text(), "8073");
+    EXPECT_EQ(a.prefsAddressMarkers, "rx.example");
+    EXPECT_EQ(a.prefsPortMarkers, "8073");
+
+    window.TextFieldAddress->setText("https://rx.example:8073");
+    EXPECT_EQ(a.prefsAddressMarkers, "https://rx.example:8073");
+    EXPECT_EQ(a.prefsPortMarkers, "8073");
+
+    window.TextFieldPort->setText("80x");
+    EXPECT_EQ(a.prefsPortMarkers, "80x");
+    window.TextFieldIdentity->setText("");
+    EXPECT_EQ(a.prefsUserNameMarkers, "");
+    window.CheckBoxAdmin->setChecked(false);
+    EXPECT_FALSE(a.prefsAdminMarkers);
+    const struct {
+        const char *text;
+        qint64 value;
+    } ranges[] = {{"7000.9", 7000}, {"-100", -100}, {"", 0}, {"abc", 0}, {"40000", 40000}};
+    for (const auto &r : ranges) {
+        window.TextFieldRangeLow->setText(r.text);
+        window.TextFieldRangeHigh->setText(r.text);
+        EXPECT_EQ(a.prefsMarkerRangeLow, r.value) << r.text;
+        EXPECT_EQ(a.prefsMarkerRangeHigh, r.value) << r.text;
+    }
+}
+
+TEST_F(WindowSettingsTest, AccessorKeepsOneWindow)
+{
+    WindowDxLabels &first = windowDxLabels();
+    EXPECT_EQ(&windowDxLabels(), &first);
+    EXPECT_EQ(existingWindowDxLabels(), &first);
+    QPointer<WindowDxLabels> watch(&first);
+    first.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    EXPECT_EQ(existingWindowDxLabels(), nullptr);
+    WindowDxLabels &second = windowDxLabels();
+    EXPECT_EQ(second.modes.size(), 15);
+    second.close();
+    delete existingWindowDxLabels();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DxLabelsMenu, FileItemOpensOneEditor)
+{
+    QAction *item = menuItem("FileDxLabels");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QString::fromUtf8("DX Labels…"));
+    ASSERT_EQ(existingWindowDxLabels(), nullptr);
+    EXPECT_TRUE(mainMenuBar().dispatch("FileDxLabels", nullptr));
+    WindowDxLabels *opened = existingWindowDxLabels();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(mainMenuBar().dispatch("FileDxLabels", opened));
+    EXPECT_EQ(existingWindowDxLabels(), opened);
+    delete opened;
+}
+
+} // namespace
