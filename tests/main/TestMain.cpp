@@ -20,11 +20,13 @@ int main(int argc, char **argv)
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
     Folders::setDocumentsFolderForTesting(documentsFolder.path());
-    // Nothing listens on the discard port: a test that chooses the Rankings
-    // tab without a list server of its own reaches no outside address.
-    Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
+    QTemporaryDir applicationDataFolder;
+    Folders::setApplicationDataFolderForTesting(applicationDataFolder.path());
     // No test may reach the public receiver directory: unless a test starts a
     // directory server of its own, downloads go to a closed local port.
     KiwiListClass::setDirectoryUrlForTesting(QStringLiteral("http://127.0.0.1:1/public/"));
+    // Nothing listens on the discard port: a test that chooses the Rankings
+    // tab without a list server of its own reaches no outside address.
+    Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
     return RUN_ALL_TESTS();
 }
