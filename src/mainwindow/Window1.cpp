@@ -473,6 +473,8 @@ void Window1::runOpenHandlers()
 
 void Window1::Event_Open()
 {
+    // The SNR chart's pointer read-out goes into this window's title.
+    m_CanvasSnrGraphs->theParent = this;
     timeScale = 1;
     m_ListboxLogs.first()->hide();
     QWidget *logsPage = m_ListboxLogs.first()->parentWidget();

@@ -260,6 +260,25 @@ public:
     // ---- end of usage section ----
 
     // ---- rankings: ranking list and SNR history ----
+    // Replaces the built-in address of the public ranking list for the rest
+    // of the run; tests point it at a server of their own.
+    static void setRankingListUrlForTesting(const QString &url);
+
+    Q_INVOKABLE void UpdateRankings();
+    // Connected by UpdateRankings itself (not bound by name).
+    void GetKiwiListSocket_PageReceived(const QString &url, int statusCode, const HttpSocket::Headers &headers,
+                                        const QByteArray &body);
+    void UpdateRankingsList();
+    void DoRankingSearch(qint64 n);
+    Q_INVOKABLE bool ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int column, QRect cell);
+    Q_INVOKABLE void ListboxRankings_DoubleClick();
+    Q_INVOKABLE bool ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y);
+    Q_INVOKABLE bool ListboxRankings_ContextualMenuAction(int itemIndex);
+    Q_INVOKABLE void TextFieldRankingSearch_TextChange();
+    Q_INVOKABLE void PushButtonRankingFindPrev_Action();
+    Q_INVOKABLE void PushButtonRankingFindNext_Action();
+    Q_INVOKABLE void PopupMenuSNRsKiwiSelect_Change();
+    Q_INVOKABLE void PushButtonRefreshSnr_Action();
 
     // ---- end of rankings section ----
 
@@ -376,6 +395,8 @@ private:
     // ---- end of usage private ----
 
     // ---- rankings private ----
+    static QString &rankingListAddress();
+    void RequestSnrOfChosenReceiver();
 
     // ---- end of rankings private ----
 };
