@@ -91,7 +91,6 @@ TEST_F(PollingFixture, ScriptedSessionOnOneReceiver)
         "RX1: 14074.000 usb (ann 198.51.100.7, Oslo) 0:00:10 FT8",
         "RX2:",
         "RX3:",
-        "",
     }));
     EXPECT_EQ(window.KiwiSDR[0].name, "Fake KiwiSDR");
     EXPECT_EQ(app().numLines[0], 4);
