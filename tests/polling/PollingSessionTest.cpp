@@ -1,8 +1,12 @@
 #include "PollingFixture.h"
 
+#include "platform/DBusNotifier.h"
+#include "support/FakeNotificationService.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
@@ -193,4 +197,51 @@ TEST_F(PollingFixture, NeverAnsweredAndFailedStatus)
     EXPECT_EQ(mainRows().value(0), "127.0.0.1: " + app().port[0] + " Waiting for first reply");
     const QString expected = QStringLiteral("Error %1 kiwi: 0").arg(statusError[0][0].toInt());
     EXPECT_EQ(debugLines().value(0), expected);
+}
+
+// The same notices reach the desktop's notification service over the session
+// bus (a fake service on the private bus the test run starts).
+TEST_F(PollingFixture, NoticesReachTheNotificationService)
+{
+    FakeNotificationService service;
+    if (!service.isRegistered())
+        GTEST_SKIP() << "no session bus";
+    app().setNotifier(std::make_unique<DBusNotifier>());
+    configureReceivers(1, false, true, true);
+    kiwi(0).connectUser(0, owl());
+    tickAndWaitAll(t0);
+    kiwi(0).disconnectUser(0);
+    tickAndWaitAll(t0.addSecs(5));
+    ASSERT_TRUE(service.waitForCalls(2));
+    EXPECT_EQ(service.calls()[0].summary, "7040.000 usb Logon");
+    EXPECT_EQ(service.calls()[0].body, "night owl 192.0.2.5, Lyon, FR");
+    EXPECT_EQ(service.calls()[0].soundName, "Frog");
+    EXPECT_EQ(service.calls()[1].summary, "RX0:");
+    EXPECT_EQ(service.calls()[1].body, "Logged out");
+}
+
+// A receiver slower than the polling period never delivers its page: each
+// tick's request abandons the one before.
+TEST_F(PollingFixture, SlowerThanThePeriodNeverDelivers)
+{
+    configureReceivers(1);
+    kiwi(0).connectUser(0, owl());
+    FakeReceiver::Response slow;
+    slow.body = kiwi(0).usersBody();
+    slow.delayMs = 300;
+    kiwi(0).setOverride("/users", slow);
+    QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
+    QSignalSpy requests(&kiwi(0), &FakeReceiver::requestReceived);
+    for (int tick = 0; tick < 3; ++tick) {
+        setClock(t0.addSecs(5 * tick));
+        window.Timer1_Action();
+        const int before = kiwi(0).requestCount("/users");
+        while (kiwi(0).requestCount("/users") == before)
+            ASSERT_TRUE(requests.wait(5000));
+    }
+    window.mySockets[0]->abandon();
+    QTest::qWait(400);
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_TRUE(logRows(0).isEmpty());
+    EXPECT_EQ(app().lastReceivedStatusTimestamp[0], 0.0);
 }
