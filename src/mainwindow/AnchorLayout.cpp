@@ -20,7 +20,7 @@ AnchorLayout::~AnchorLayout()
 void AnchorLayout::addWidget(QWidget *widget, const QRect &rect, Qt::Edges locks)
 {
     addChildWidget(widget);
-    m_entries.append({new QWidgetItem(widget), rect, locks, QRect()});
+    m_entries.append({new QWidgetItem(widget), rect, locks, QRect(), false, false});
     place(m_entries.last());
 }
 
@@ -47,7 +47,7 @@ QRect AnchorLayout::anchoredRect(const QRect &design, Qt::Edges locks, QSize des
 void AnchorLayout::addItem(QLayoutItem *item)
 {
     // Items without a design rectangle stay where their owner puts them.
-    m_entries.append({item, item->geometry(), Qt::Edges(), QRect()});
+    m_entries.append({item, item->geometry(), Qt::Edges(), QRect(), false, false});
 }
 
 QLayoutItem *AnchorLayout::itemAt(int index) const
@@ -97,14 +97,18 @@ void AnchorLayout::place(Entry &entry)
                        .translated(-origin);
     const QRect current = widget->geometry();
     if (!entry.lastSet.isNull()) {
-        if (current.top() != entry.lastSet.top() || current.height() != entry.lastSet.height()) {
-            target.moveTop(current.top());
-            target.setHeight(current.height());
-        }
-        if (current.left() != entry.lastSet.left() || current.width() != entry.lastSet.width()) {
-            target.moveLeft(current.left());
-            target.setWidth(current.width());
-        }
+        entry.ownerPlacesY = entry.ownerPlacesY || current.top() != entry.lastSet.top()
+                             || current.height() != entry.lastSet.height();
+        entry.ownerPlacesX = entry.ownerPlacesX || current.left() != entry.lastSet.left()
+                             || current.width() != entry.lastSet.width();
+    }
+    if (entry.ownerPlacesY) {
+        target.moveTop(current.top());
+        target.setHeight(current.height());
+    }
+    if (entry.ownerPlacesX) {
+        target.moveLeft(current.left());
+        target.setWidth(current.width());
     }
     widget->setGeometry(target);
     entry.lastSet = target;

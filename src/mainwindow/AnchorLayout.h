@@ -12,8 +12,9 @@
 // locked only on the far side moves it; otherwise that axis stays put.
 //
 // The layout may sit on any descendant of the reference (a tab page); the
-// rectangles stay in the reference's coordinates. When other code moves or
-// resizes a managed widget along an axis, the layout leaves that axis to it.
+// rectangles stay in the reference's coordinates. Once other code moves or
+// resizes a managed widget along an axis, the layout leaves that axis to it
+// for good.
 class AnchorLayout : public QLayout
 {
     Q_OBJECT
@@ -42,6 +43,8 @@ private:
         QRect design;
         Qt::Edges locks;
         QRect lastSet; // in the page's coordinates; null until placed
+        bool ownerPlacesX = false; // other code moved or sized it along that axis
+        bool ownerPlacesY = false;
     };
 
     void place(Entry &entry);

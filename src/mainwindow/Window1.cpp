@@ -395,8 +395,6 @@ void Window1::bindHandlersByName()
                      "TextFieldRankingSearch_TextChange()");
     bindSignalByName(m_PushButtonRankingFindPrev, "clicked()", "PushButtonRankingFindPrev_Action()");
     bindSignalByName(m_PushButtonRankingFindNext, "clicked()", "PushButtonRankingFindNext_Action()");
-    bindSignalByName(m_GetKiwiListSocket, "pageReceived(QString,int,QList<QPair<QByteArray,QByteArray>>,QByteArray)",
-                     "GetKiwiListSocket_PageReceived(QString,int,QList<QPair<QByteArray,QByteArray>>,QByteArray)");
 
     bindMenuHooks(m_ListboxAlarms, "ListboxAlarms");
     bindMenuHooks(m_ListboxRankings, "ListboxRankings");

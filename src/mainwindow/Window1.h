@@ -199,6 +199,18 @@ public:
     void PostNotice(const Notice &notice);
 
     void TextFieldIgnoreIP_TextChange(const QString &text);
+    bool _FileIgnoreFileLocation_Action();
+    void HilightFileOnDesktop(const QString &filePath);
+
+    // The Alarms tab: its list is an editing copy that "Update" applies.
+    Q_INVOKABLE void ListboxAlarms_Open();
+    Q_INVOKABLE bool ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y);
+    Q_INVOKABLE bool ListboxAlarms_ContextualMenuAction(int itemIndex);
+    Q_INVOKABLE void PushButtonEnableAll_Action();
+    Q_INVOKABLE void PushButtonDisableAll_Action();
+    Q_INVOKABLE void PushButtonAddAlarm_Action();
+    Q_INVOKABLE void PushButtonUpdateAlarms_Action();
+    void SetAlarmFromList();
 
     // ---- end of alarms section ----
 

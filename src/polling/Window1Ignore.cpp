@@ -1,7 +1,14 @@
 #include "mainwindow/Window1.h"
 
 #include "app/App.h"
+#include "platform/SystemServices.h"
 #include "polling/IgnoreRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 bool Window1::ShouldIgnore(double kHz, const QString &address)
 {
@@ -11,4 +18,35 @@ bool Window1::ShouldIgnore(double kHz, const QString &address)
 void Window1::TextFieldIgnoreIP_TextChange(const QString &text)
 {
     app().ignoreIP = text;
+}
+
+bool Window1::_FileIgnoreFileLocation_Action()
+{
+    const QString path = IgnoreRules::filePath();
+    if (path.isEmpty())
+        return true;
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("IgnoreFileLocationDialog"));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("This is the location for your Ignore file:"));
+    box.setInformativeText(QDir::toNativeSeparators(path));
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton *openFolder = box.addButton(QStringLiteral("Open folder"), QMessageBox::ActionRole);
+    box.setDefaultButton(ok);
+    box.exec();
+    if (box.clickedButton() == openFolder)
+        HilightFileOnDesktop(path);
+    return true;
+}
+
+void Window1::HilightFileOnDesktop(const QString &filePath)
+{
+    // Through the desktop's file manager, never a shell: a path must not be
+    // able to change what a command does. A missing file cannot be shown
+    // selected; its folder can.
+    const QFileInfo file(filePath);
+    if (file.exists())
+        SystemServices::revealFile(file.absoluteFilePath());
+    else
+        SystemServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
 }

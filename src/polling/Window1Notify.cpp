@@ -1,5 +1,7 @@
 #include "mainwindow/Window1.h"
 
+#include "app/App.h"
+#include "platform/Notifier.h"
 #include "polling/NoticeTexts.h"
 
 void Window1::SendANotification(const QString &subtitle, const QString &informativeText)
@@ -9,6 +11,5 @@ void Window1::SendANotification(const QString &subtitle, const QString &informat
 
 void Window1::PostNotice(const Notice &notice)
 {
-    // The platform's notification layer is not wired in yet.
-    Q_UNUSED(notice);
+    app().notifier().post(notice.subtitle, notice.informativeText, notice.soundName);
 }

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "dxlabels/KiwiListClass.h"
 #include "platform/Folders.h"
 
 #include <QStandardPaths>
@@ -18,5 +19,8 @@ int main(int argc, char **argv)
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
     Folders::setDocumentsFolderForTesting(documentsFolder.path());
+    // No test may reach the public receiver directory: unless a test starts a
+    // directory server of its own, downloads go to a closed local port.
+    KiwiListClass::setDirectoryUrlForTesting(QStringLiteral("http://127.0.0.1:1/public/"));
     return RUN_ALL_TESTS();
 }

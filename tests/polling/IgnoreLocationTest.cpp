@@ -1,0 +1,113 @@
+#include "mainwindow/Window1.h"
+#include "platform/Folders.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Catches the folder openings that would otherwise start a file browser.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+struct Shown
+{
+    QString text;
+    QString informativeText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Answers the dialog that the command shows by pressing the button with the
+// given caption, and reports what the dialog showed.
+Shown answerDialog(const QString &caption, const std::function<void()> &command)
+{
+    Shown shown;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown.text = box->text();
+        shown.informativeText = box->informativeText();
+        shown.icon = box->icon();
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->isVisible())
+                shown.buttons << button->text();
+            if (button->text() == caption)
+                press = button;
+        }
+        ASSERT_NE(press, nullptr);
+        press->click();
+    });
+    command();
+    return shown;
+}
+
+QString ignoreFilePath()
+{
+    return QDir(Folders::documentsFolder()).filePath(QStringLiteral("tarnwick-ignore.txt"));
+}
+
+TEST(IgnoreFileLocation, ShowsThePathAlsoWithoutTheFile)
+{
+    OpenedUrls opened;
+    QFile::remove(ignoreFilePath());
+    bool handled = false;
+    const Shown shown = answerDialog(u"OK"_qs, [&] { handled = window1()._FileIgnoreFileLocation_Action(); });
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(shown.text, u"This is the location for your Ignore file:"_qs);
+    EXPECT_EQ(shown.informativeText, QDir::toNativeSeparators(ignoreFilePath()));
+    EXPECT_EQ(shown.icon, QMessageBox::Warning);
+    EXPECT_EQ(shown.buttons.size(), 2);
+    EXPECT_TRUE(shown.buttons.contains(u"OK"_qs));
+    EXPECT_TRUE(shown.buttons.contains(u"Open folder"_qs));
+    EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+TEST(IgnoreFileLocation, OpenFolderOpensTheDocumentsFolderForAMissingFile)
+{
+    OpenedUrls opened;
+    QFile::remove(ignoreFilePath());
+    bool handled = false;
+    answerDialog(u"Open folder"_qs, [&] { handled = window1()._FileIgnoreFileLocation_Action(); });
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(QFileInfo(ignoreFilePath()).absolutePath()));
+}
+
+TEST(IgnoreFileLocation, PathWithShellCharactersIsNeverRunAsACommand)
+{
+    OpenedUrls opened;
+    const QString folder = QDir(Folders::documentsFolder()).filePath(u"odd \"$(touch pwned)`x`\\ name"_qs);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = QDir(folder).filePath(u"tarnwick-ignore.txt"_qs);
+    window1().HilightFileOnDesktop(missing);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), QFileInfo(missing).absolutePath());
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(u"pwned"_qs)));
+    QDir(folder).removeRecursively();
+}
+
+} // namespace
+
+#include "IgnoreLocationTest.moc"
