@@ -8,6 +8,25 @@ WebsocketRing::WebsocketRing()
 {
 }
 
+namespace {
+
+// Walks n bytes of the ring from index in pieces that do not cross its end;
+// returns the index after them.
+template <typename Piece>
+qint64 inPieces(qint64 index, qint64 n, Piece piece)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 chunk = std::min(n - done, WebsocketRing::size - index);
+        piece(index, done, static_cast<size_t>(chunk));
+        index = (index + chunk) % WebsocketRing::size;
+        done += chunk;
+    }
+    return index;
+}
+
+} // namespace
+
 qint64 WebsocketRing::distance(qint64 from, qint64 to)
 {
     const qint64 d = to - from;
@@ -22,26 +41,18 @@ qint64 WebsocketRing::bytesUnread() const
 qint64 WebsocketRing::append(QByteArrayView bytes)
 {
     const qint64 n = std::min<qint64>(bytes.size(), room());
-    qint64 done = 0;
-    while (done < n) {
-        const qint64 chunk = std::min(n - done, size - writeIndex);
-        std::memcpy(buffer.data() + writeIndex, bytes.data() + done, static_cast<size_t>(chunk));
-        writeIndex = (writeIndex + chunk) % size;
-        done += chunk;
-    }
+    writeIndex = inPieces(writeIndex, n, [&](qint64 at, qint64 done, size_t chunk) {
+        std::memcpy(buffer.data() + at, bytes.data() + done, chunk);
+    });
     return n;
 }
 
 QByteArray WebsocketRing::copyFrom(qint64 index, qint64 n) const
 {
     QByteArray out(n, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < n) {
-        const qint64 chunk = std::min(n - done, size - index);
-        std::memcpy(out.data() + done, buffer.constData() + index, static_cast<size_t>(chunk));
-        index = (index + chunk) % size;
-        done += chunk;
-    }
+    inPieces(index, n, [&](qint64 at, qint64 done, size_t chunk) {
+        std::memcpy(out.data() + done, buffer.constData() + at, chunk);
+    });
     return out;
 }
 

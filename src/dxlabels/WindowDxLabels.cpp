@@ -123,9 +123,12 @@ WindowDxLabels::WindowDxLabels(QWidget *parent)
 
 WindowDxLabels::~WindowDxLabels()
 {
-    // The client writes to the socket until it goes; end it first.
+    // The socket outlives this part of the window; its last signals must
+    // not reach the handlers.
+    disconnect(TCPSocketAudio, nullptr, this, nullptr);
     if (audioWebsocket)
         audioWebsocket->Closing();
+    TCPSocketAudio->abort();
 }
 
 void WindowDxLabels::layOutControls()

@@ -17,6 +17,11 @@ QString &documentsFolderOverride()
     static QString path;
     return path;
 }
+QString &applicationDataFolderOverride()
+{
+    static QString path;
+    return path;
+}
 } // namespace
 
 QString preferencesFolder()
@@ -37,6 +42,8 @@ QString documentsFolder()
 
 QString applicationDataFolder()
 {
+    if (!applicationDataFolderOverride().isEmpty())
+        return applicationDataFolderOverride();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
@@ -55,6 +62,11 @@ void setProgramFolderForTesting(const QString &path)
 void setDocumentsFolderForTesting(const QString &path)
 {
     documentsFolderOverride() = path;
+}
+
+void setApplicationDataFolderForTesting(const QString &path)
+{
+    applicationDataFolderOverride() = path;
 }
 
 } // namespace Folders

@@ -16,5 +16,8 @@ void setProgramFolderForTesting(const QString &path);
 // Tests point the documents folder at a temporary one (Qt's test mode leaves
 // it at the user's own).
 void setDocumentsFolderForTesting(const QString &path);
+// Tests give each test process an application-data folder of its own (Qt's
+// test mode shares one between all of them).
+void setApplicationDataFolderForTesting(const QString &path);
 
 } // namespace Folders

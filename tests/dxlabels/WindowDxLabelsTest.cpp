@@ -40,7 +40,7 @@ struct WindowDxLabelsTest : ::testing::Test {
         a.prefsAdminMarkers = false;
         a.prefsMarkerRangeLow = 0;
         a.prefsMarkerRangeHigh = 30000;
-        receiver.store.add(14074, "FT8", 2).notes = "digital";
+        receiver.store.add(14074, "FT8", 2).markerNotes = "digital";
         receiver.store.add(7050.5, "Net Control", 3 + 16);
         window = new WindowDxLabels;
         QObject::connect(window, &WindowDxLabels::statusChanged, [this](const QString &s) { statuses << s; });
@@ -146,10 +146,10 @@ TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
     const FakeKiwiLabelStore::Label *added = receiver.store.find(102);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->freq, 9400);
-    EXPECT_EQ(added->name, "Radio; Ten");
-    EXPECT_EQ(added->notes, "B2 sked & more");
+    EXPECT_EQ(added->markerText, "Radio; Ten");
+    EXPECT_EQ(added->markerNotes, "B2 sked & more");
     EXPECT_EQ(added->flags, 18);
-    EXPECT_EQ(added->low, -2500);
+    EXPECT_EQ(added->low_cut, -2500);
 
     // Choosing the new row fills the fields from it; Modify sends them back.
     window->ListboxMarkers->setSelectedRow(rowOfGid(102));
@@ -164,7 +164,7 @@ TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
     ASSERT_TRUE(waitForLabels(3));
     added = receiver.store.find(102);
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->name, "Radio Eleven");
+    EXPECT_EQ(added->markerText, "Radio Eleven");
     EXPECT_EQ(added->freq, 9410.5);
     EXPECT_EQ(added->flags, 2 + 4 * 16);
     EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(102), Column::Name), "Radio Eleven");
@@ -196,7 +196,7 @@ TEST_F(WindowDxLabelsTest, LongLabelReachesTheReceiverWhole)
     ASSERT_TRUE(waitForLabels(3));
     EXPECT_GT(commands().filter("SET DX_UPD").last().size(), 125);
     ASSERT_NE(receiver.store.find(102), nullptr);
-    EXPECT_EQ(receiver.store.find(102)->name, name);
+    EXPECT_EQ(receiver.store.find(102)->markerText, name);
     EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(102), Column::Name), name);
 }
 
@@ -370,10 +370,12 @@ TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
 TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
 {
     connectAndLoad();
-    QTcpSocket *serverSide = qobject_cast<QTcpSocket *>(receiver.current()->parent());
-    ASSERT_NE(serverSide, nullptr);
+    // The fake receiver deletes its socket once the client has gone.
+    QPointer<QTcpSocket> serverSide = qobject_cast<QTcpSocket *>(receiver.current()->parent());
+    ASSERT_FALSE(serverSide.isNull());
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return serverSide->state() != QAbstractSocket::ConnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serverSide.isNull() || serverSide->state() != QAbstractSocket::ConnectedState; }, 5000));
 }
 
 struct WindowSettingsTest : ::testing::Test {

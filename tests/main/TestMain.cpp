@@ -19,6 +19,8 @@ int main(int argc, char **argv)
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
     Folders::setDocumentsFolderForTesting(documentsFolder.path());
+    QTemporaryDir applicationDataFolder;
+    Folders::setApplicationDataFolderForTesting(applicationDataFolder.path());
     // No test may reach the public receiver directory: unless a test starts a
     // directory server of its own, downloads go to a closed local port.
     KiwiListClass::setDirectoryUrlForTesting(QStringLiteral("http://127.0.0.1:1/public/"));

@@ -11,7 +11,7 @@ FakeKiwiLabelStore::Label &FakeKiwiLabelStore::add(double freq, const QString &n
     Label label;
     label.gid = nextGid++;
     label.freq = freq;
-    label.name = name;
+    label.markerText = name;
     label.flags = flags;
     label.timestamp = 1700000000 + label.gid;
     labels.append(label);
@@ -66,12 +66,12 @@ bool FakeKiwiLabelStore::applyUpdate(const QString &command)
             return false;
     }
     changed.freq = freq->toDouble();
-    changed.low = field(command, "lo")->toLongLong();
-    changed.high = field(command, "hi")->toLongLong();
+    changed.low_cut = field(command, "lo")->toLongLong();
+    changed.high_cut = field(command, "hi")->toLongLong();
     changed.offset = field(command, "o")->toLongLong();
     changed.flags = field(command, "m")->toLongLong();
-    changed.name = decodeValue(*field(command, "i"));
-    changed.notes = decodeValue(*field(command, "n"));
+    changed.markerText = decodeValue(*field(command, "i"));
+    changed.markerNotes = decodeValue(*field(command, "n"));
     changed.params = decodeValue(*field(command, "p"));
     if (id == -1) {
         changed.gid = nextGid++;
@@ -106,12 +106,12 @@ QByteArray FakeKiwiLabelStore::labelMessage(const QString &markerCommand) const
         QJsonObject object;
         object.insert("g", static_cast<double>(label.gid));
         object.insert("f", label.freq);
-        object.insert("lo", static_cast<double>(label.low));
-        object.insert("hi", static_cast<double>(label.high));
+        object.insert("lo", static_cast<double>(label.low_cut));
+        object.insert("hi", static_cast<double>(label.high_cut));
         object.insert("o", static_cast<double>(label.offset));
         object.insert("b", static_cast<double>(label.flags));
-        object.insert("i", QString::fromLatin1(QUrl::toPercentEncoding(label.name)));
-        object.insert("n", QString::fromLatin1(QUrl::toPercentEncoding(label.notes)));
+        object.insert("i", QString::fromLatin1(QUrl::toPercentEncoding(label.markerText)));
+        object.insert("n", QString::fromLatin1(QUrl::toPercentEncoding(label.markerNotes)));
         object.insert("p", QString::fromLatin1(QUrl::toPercentEncoding(label.params)));
         object.insert("ts", static_cast<double>(label.timestamp));
         object.insert("tg", static_cast<double>(label.tag));

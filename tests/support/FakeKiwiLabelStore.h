@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dxlabels/MarkerClass.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,20 +13,8 @@
 class FakeKiwiLabelStore
 {
 public:
-    struct Label {
-        qint64 gid = 0;
-        double freq = 0;
-        qint64 low = 0;
-        qint64 high = 0;
-        qint64 offset = 0;
-        qint64 flags = 0;
-        QString name;
-        QString notes;
-        QString params;
-        qint64 timestamp = 0;
-        qint64 tag = 0;
-        bool operator==(const Label &) const = default;
-    };
+    // A label as the receiver keeps it: the record the editor reads.
+    using Label = MarkerClass;
 
     QList<Label> labels;
     qint64 nextGid = 100;

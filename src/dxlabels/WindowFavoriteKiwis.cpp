@@ -1,0 +1,116 @@
+#include "dxlabels/WindowFavoriteKiwis.h"
+
+#include "dxlabels/FavoritesFile.h"
+#include "dxlabels/WindowDxLabels.h"
+#include "mainwindow/ListBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+WindowFavoriteKiwis::WindowFavoriteKiwis(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("WindowFavoriteKiwis"));
+    setWindowTitle(QStringLiteral("Favorite Kiwis"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(600, 400);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    CreateControls();
+}
+
+void WindowFavoriteKiwis::CreateControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_listbox1 = new ListBox(this, 3);
+    m_listbox1->setObjectName(QStringLiteral("Listbox1"));
+    m_listbox1->setColumnWidths(QStringLiteral("2*,60,3*"));
+    m_listbox1->setHasHeading(true);
+    m_listbox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(m_listbox1);
+
+    m_listbox1->constructContextualMenu = [this](QMenu &menu, int x, int y) {
+        return Listbox1_ConstructContextualMenu(menu, x, y);
+    };
+    m_listbox1->contextualMenuAction = [this](int itemIndex) {
+        return Listbox1_ContextualMenuAction(itemIndex);
+    };
+}
+
+bool WindowFavoriteKiwis::Listbox1_ContextualMenuAction(int itemIndex)
+{
+    if (itemIndex == addEntryItem) {
+        m_listbox1->addRow(QStringList{QStringLiteral("Kiwi URL"), QStringLiteral("8073"),
+                                       QStringLiteral("Kiwi Name")});
+    } else if (itemIndex == deleteEntryItem) {
+        if (m_deleteRow >= 0 && m_deleteRow < m_listbox1->rowCount())
+            m_listbox1->removeRow(m_deleteRow);
+    }
+    return true;
+}
+
+bool WindowFavoriteKiwis::Listbox1_ConstructContextualMenu(QMenu &menu, int, int)
+{
+    ListBox::addMenuItem(menu, QStringLiteral("Add entry"), addEntryItem);
+    // The row is the selected one, wherever the click was.
+    m_deleteRow = m_listbox1->selectedRow();
+    if (m_deleteRow >= 0)
+        ListBox::addMenuItem(menu, QStringLiteral("Delete entry"), deleteEntryItem);
+    return true;
+}
+
+void WindowFavoriteKiwis::Event_Open()
+{
+    for (int column = 0; column < 3; ++column)
+        m_listbox1->setColumnType(column, ListBox::CellType::EditableText);
+    m_listbox1->setHeading(0, QStringLiteral("URL"));
+    m_listbox1->setHeading(1, QStringLiteral("Port"));
+    m_listbox1->setHeading(2, QStringLiteral("Name"));
+    LoadEntries();
+}
+
+bool WindowFavoriteKiwis::Event_CancelClose(bool)
+{
+    SaveEntries();
+    windowDxLabels().GetKiwiList();
+    return false;
+}
+
+void WindowFavoriteKiwis::LoadEntries()
+{
+    m_listbox1->deleteAllRows();
+    for (const FavoriteEntry &entry : FavoritesFile::read(FavoritesFile::applicationDataPath())) {
+        m_listbox1->addRow(QStringList{entry.address, QString::number(entry.port), entry.name});
+    }
+}
+
+bool WindowFavoriteKiwis::SaveEntries()
+{
+    return FavoritesFile::write(FavoritesFile::applicationDataPath(), m_listbox1->allCellTexts());
+}
+
+void WindowFavoriteKiwis::closeEvent(QCloseEvent *event)
+{
+    if (Event_CancelClose(false))
+        event->ignore();
+    else
+        event->accept();
+}
+
+WindowFavoriteKiwis &windowFavoriteKiwis()
+{
+    // The open window is found among the top-level windows; a closed one is
+    // hidden and on its way out.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<WindowFavoriteKiwis *>(widget);
+        if (window && !window->isHidden())
+            return *window;
+    }
+    auto *window = new WindowFavoriteKiwis;
+    window->Event_Open();
+    window->show();
+    return *window;
+}

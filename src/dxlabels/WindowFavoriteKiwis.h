@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class ListBox;
+class QMenu;
+
+// The window in which the user edits the favourite receivers. Its list is
+// the only copy of the favourites while it is open; closing it saves them.
+class WindowFavoriteKiwis : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WindowFavoriteKiwis(QWidget *parent = nullptr);
+
+    ListBox &Listbox1() const { return *m_listbox1; }
+
+    bool Listbox1_ContextualMenuAction(int itemIndex);
+    bool Listbox1_ConstructContextualMenu(QMenu &menu, int x, int y);
+    void Event_Open();
+    bool Event_CancelClose(bool appQuitting);
+    void LoadEntries();
+    // Rewrites the application-data favourites file from the list; false
+    // when it could not (the old file then stays as it was).
+    bool SaveEntries();
+
+    static constexpr int addEntryItem = 1;
+    static constexpr int deleteEntryItem = 2;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+
+    ListBox *m_listbox1 = nullptr;
+    // The row selected when the contextual menu was built: what "Delete entry" removes.
+    int m_deleteRow = -1;
+};
+
+// The one favourites window, created, opened and shown on first use.
+WindowFavoriteKiwis &windowFavoriteKiwis();

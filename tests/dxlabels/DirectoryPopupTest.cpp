@@ -1,0 +1,194 @@
+#include "app/App.h"
+#include "dxlabels/FavoritesFile.h"
+#include "dxlabels/KiwiListClass.h"
+#include "dxlabels/WindowDxLabels.h"
+#include "support/FakeDirectoryServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList popupRows(const QComboBox &popup)
+{
+    QStringList rows;
+    for (int i = 0; i < popup.count(); ++i)
+        rows.append(popup.itemText(i));
+    return rows;
+}
+
+QList<QMessageBox *> errorBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->objectName() == QStringLiteral("KiwiListErrorBox"))
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+// An open editor whose directory is a fake server and whose favourites are
+// files the test writes.
+class DirectoryPopupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousUrl = KiwiListClass::directoryUrl();
+        KiwiListClass::setDirectoryUrlForTesting(server.directoryUrl());
+        QFile::remove(FavoritesFile::applicationDataPath());
+        QFile::remove(FavoritesFile::programFolderPath());
+        server.setReceivers({{"Dir One", "one.example:8073"}, {"Dir Two", "10.1.2.3:8074/"}});
+    }
+    void TearDown() override
+    {
+        if (WindowDxLabels *editor = openEditor())
+            editor->close();
+        for (QMessageBox *box : errorBoxes())
+            box->close();
+        QFile::remove(FavoritesFile::applicationDataPath());
+        QFile::remove(FavoritesFile::programFolderPath());
+        KiwiListClass::setDirectoryUrlForTesting(previousUrl);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static WindowDxLabels *openEditor() { return existingWindowDxLabels(); }
+
+    // Opens the editor and waits until its first download has filled the pop-up.
+    WindowDxLabels &openAndWait(qsizetype expectedRows)
+    {
+        WindowDxLabels &editor = windowDxLabels();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == int(expectedRows); }, 5000));
+        return editor;
+    }
+
+    FakeDirectoryServer server;
+    QString previousUrl;
+};
+
+TEST_F(DirectoryPopupTest, ListsFavouritesFirstThenTheDirectoryAndChoosesTheFirst)
+{
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb.example;8074;B\n");
+    WindowDxLabels &editor = openAndWait(4);
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList),
+              (QStringList{"A", "B", "Dir One", "Dir Two"}));
+    EXPECT_EQ(editor.PopupMenuKiwiList->currentIndex(), 0);
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("a.example"));
+    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8073"));
+    EXPECT_EQ(app().prefsAddressMarkers, QStringLiteral("a.example"));
+    EXPECT_EQ(app().prefsPortMarkers, QStringLiteral("8073"));
+    EXPECT_EQ(server.requests().at(0).target, QByteArray("/public/"));
+}
+
+TEST_F(DirectoryPopupTest, ChoosingAReceiverFillsAddressAndPort)
+{
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
+    WindowDxLabels &editor = openAndWait(3);
+    editor.PopupMenuKiwiList->setCurrentIndex(2);
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8074"));
+    EXPECT_EQ(app().prefsAddressMarkers, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(app().prefsPortMarkers, QStringLiteral("8074"));
+}
+
+TEST_F(DirectoryPopupTest, FileBesideTheProgramTakesPrecedence)
+{
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
+    putFile(FavoritesFile::programFolderPath(), "p.example;9000;P\n");
+    WindowDxLabels &editor = openAndWait(3);
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"P", "Dir One", "Dir Two"}));
+    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("9000"));
+}
+
+TEST_F(DirectoryPopupTest, EmptyDirectoryListsTheFavouritesAlone)
+{
+    server.setReceivers({}, 500);
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb.example;8074;B\n");
+    WindowDxLabels &editor = openAndWait(2);
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "B"}));
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("a.example"));
+}
+
+TEST_F(DirectoryPopupTest, FavouritesWithUnusablePortsStayOutOfThePopup)
+{
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb;x;B\nc;70000;C\n");
+    WindowDxLabels &editor = openAndWait(3);
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "Dir One", "Dir Two"}));
+}
+
+TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    KiwiListClass::setDirectoryUrlForTesting(
+        QStringLiteral("http://127.0.0.1:%1/public/").arg(closed.serverPort()));
+    closed.close();
+    app().prefsAddressMarkers = QStringLiteral("kept.example");
+    app().prefsPortMarkers = QStringLiteral("8075");
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
+
+    WindowDxLabels &editor = windowDxLabels();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, 5000));
+    EXPECT_TRUE(errorBoxes().at(0)->text().startsWith(
+        QStringLiteral("Could not download KiwiSDR list, error ")));
+    EXPECT_EQ(editor.PopupMenuKiwiList->count(), 0);
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("kept.example"));
+    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8075"));
+}
+
+TEST_F(DirectoryPopupTest, ChoosingWhileANewerDownloadIsUnderWayChangesNothing)
+{
+    WindowDxLabels &editor = openAndWait(2);
+    editor.GetKiwiList();
+    editor.PopupMenuKiwiList->setCurrentIndex(1);
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("one.example"));
+    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8073"));
+}
+
+TEST_F(DirectoryPopupTest, ReplacedDownloadIsDroppedSoFavouritesStandOnce)
+{
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
+    WindowDxLabels &editor = windowDxLabels();
+    // A second download replaces the first before its page arrives.
+    editor.GetKiwiList();
+    QPointer<KiwiListClass> latest = app().theKiwiList;
+    QSignalSpy received(latest.data(), &KiwiListClass::listReceived);
+    ASSERT_TRUE(received.wait(5000));
+    QTest::qWait(50);
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "Dir One", "Dir Two"}));
+}
+
+TEST_F(DirectoryPopupTest, PageArrivingWithNoEditorOpenOpensNoWindow)
+{
+    windowDxLabels();
+    QPointer<KiwiListClass> list = app().theKiwiList;
+    ASSERT_TRUE(list);
+    QSignalSpy received(list.data(), &KiwiListClass::listReceived);
+    openEditor()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(received.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openEditor(), nullptr);
+    EXPECT_EQ(list->count(), 2); // parsed, but neither delivered nor merged
+}
+
+} // namespace

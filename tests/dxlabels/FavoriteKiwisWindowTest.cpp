@@ -1,0 +1,192 @@
+#include "app/App.h"
+#include "dxlabels/FavoritesFile.h"
+#include "dxlabels/KiwiListClass.h"
+#include "dxlabels/WindowDxLabels.h"
+#include "dxlabels/WindowFavoriteKiwis.h"
+#include "mainwindow/ListBox.h"
+#include "support/FakeDirectoryServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QList<WindowFavoriteKiwis *> openFavouriteWindows()
+{
+    QList<WindowFavoriteKiwis *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<WindowFavoriteKiwis *>(widget);
+        if (window && window->isVisible())
+            windows.append(window);
+    }
+    return windows;
+}
+
+class FavoriteKiwisWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousUrl = KiwiListClass::directoryUrl();
+        KiwiListClass::setDirectoryUrlForTesting(server.directoryUrl());
+        QFile::remove(path);
+        QFile::remove(FavoritesFile::programFolderPath());
+        server.setReceivers({{"Dir One", "one.example:8073"}});
+    }
+    void TearDown() override
+    {
+        for (WindowFavoriteKiwis *window : openFavouriteWindows())
+            window->close();
+        if (WindowDxLabels *editor = existingWindowDxLabels())
+            editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(path);
+        KiwiListClass::setDirectoryUrlForTesting(previousUrl);
+    }
+
+    // The favourites window as the editor's "Edit Favorites" button opens it.
+    WindowFavoriteKiwis &pressEditFavorites()
+    {
+        windowDxLabels().PushButtonFavorites->click();
+        const QList<WindowFavoriteKiwis *> windows = openFavouriteWindows();
+        EXPECT_EQ(windows.size(), 1);
+        return *windows.at(0);
+    }
+
+    const QString path = FavoritesFile::applicationDataPath();
+    FakeDirectoryServer server;
+    QString previousUrl;
+};
+
+TEST_F(FavoriteKiwisWindowTest, OpensWithItsLayoutAndHeadings)
+{
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Favorite Kiwis"));
+    EXPECT_EQ(window.size(), QSize(600, 400));
+    ListBox &list = window.Listbox1();
+    EXPECT_EQ(list.objectName(), QStringLiteral("Listbox1"));
+    EXPECT_EQ(list.columnCount(), 3);
+    EXPECT_EQ(list.heading(0), QStringLiteral("URL"));
+    EXPECT_EQ(list.heading(1), QStringLiteral("Port"));
+    EXPECT_EQ(list.heading(2), QStringLiteral("Name"));
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(list.columnType(column), ListBox::CellType::EditableText);
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(FavoriteKiwisWindowTest, FiveLineFileGivesThreeRowsAndIsRewrittenOnClose)
+{
+    putFile(path, "a;8073;A\nb;x;B\nc;1;2;C\n\nd;;D\n");
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    EXPECT_EQ(window.Listbox1().allCellTexts(),
+              (QList<QStringList>{{"a", "8073", "A"}, {"b", "0", "B"}, {"d", "0", "D"}}));
+    window.close();
+    EXPECT_EQ(contents(path), QByteArray("a;8073;A\nb;0;B\nd;0;D\n"));
+}
+
+TEST_F(FavoriteKiwisWindowTest, OpeningAndClosingKeepsTheFileAsItIs)
+{
+    putFile(path, "z;1;Z\na;8073;A\ne;8073;\n");
+    for (int i = 0; i < 3; ++i)
+        pressEditFavorites().close();
+    EXPECT_EQ(contents(path), QByteArray("z;1;Z\na;8073;A\ne;8073;\n"));
+}
+
+TEST_F(FavoriteKiwisWindowTest, ContextualMenuAddsAndDeletesTheSelectedRow)
+{
+    putFile(path, "a;1;A\nb;2;B\nc;3;C\n");
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    ListBox &list = window.Listbox1();
+    list.setSelectedRow(-1);
+    EXPECT_EQ(list.contextualMenuItems(5, 5), QList<int>{1});
+    list.chooseContextualMenuItem(1);
+    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(list.selectedRow(), -1);
+    EXPECT_EQ(list.allCellTexts().last(), (QStringList{"Kiwi URL", "8073", "Kiwi Name"}));
+
+    list.setSelectedRow(2);
+    // The click lies on the first row; the selected third row is deleted.
+    EXPECT_EQ(list.contextualMenuItems(5, 5), (QList<int>{1, 2}));
+    list.chooseContextualMenuItem(2);
+    EXPECT_EQ(list.allCellTexts(),
+              (QList<QStringList>{{"a", "1", "A"}, {"b", "2", "B"}, {"Kiwi URL", "8073", "Kiwi Name"}}));
+    window.close();
+    EXPECT_EQ(contents(path), QByteArray("a;1;A\nb;2;B\nKiwi URL;8073;Kiwi Name\n"));
+}
+
+TEST_F(FavoriteKiwisWindowTest, EditedCellsAreSavedUnaltered)
+{
+    putFile(path, "a;1;A\n");
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    window.Listbox1().setCellText(0, 2, QStringLiteral("semi;colon"));
+    window.Listbox1().setCellText(0, 1, QStringLiteral(" 8073x"));
+    window.close();
+    EXPECT_EQ(contents(path), QByteArray("a; 8073x;semi;colon\n"));
+    // The favourite with ";" in its name is gone at the next opening.
+    EXPECT_EQ(pressEditFavorites().Listbox1().rowCount(), 0);
+}
+
+TEST_F(FavoriteKiwisWindowTest, ClosingAnEmptyListWithNoFileCreatesAnEmptyFile)
+{
+    pressEditFavorites().close();
+    EXPECT_EQ(contents(path), QByteArray());
+}
+
+TEST_F(FavoriteKiwisWindowTest, SecondPressShowsTheSameWindowWithItsUnsavedEdits)
+{
+    WindowFavoriteKiwis &first = pressEditFavorites();
+    first.Listbox1().chooseContextualMenuItem(1);
+    WindowFavoriteKiwis &second = pressEditFavorites();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(second.Listbox1().rowCount(), 1);
+}
+
+TEST_F(FavoriteKiwisWindowTest, ClosingRefillsTheEditorPopupWithTheSavedFavourites)
+{
+    WindowDxLabels &editor = windowDxLabels();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == 1; }, 5000));
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    window.Listbox1().chooseContextualMenuItem(1);
+    window.Listbox1().setCellText(0, 0, QStringLiteral("fav.example"));
+    window.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == 2; }, 5000));
+    EXPECT_EQ(editor.PopupMenuKiwiList->itemText(0), QStringLiteral("Kiwi Name"));
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("fav.example"));
+}
+
+TEST_F(FavoriteKiwisWindowTest, ClosingAfterTheEditorClosedOpensANewEditor)
+{
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    existingWindowDxLabels()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(existingWindowDxLabels(), nullptr);
+    window.close();
+    WindowDxLabels *editor = existingWindowDxLabels();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->PopupMenuKiwiList->count() == 1; }, 5000));
+}
+
+} // namespace
