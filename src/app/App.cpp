@@ -1,15 +1,24 @@
 #include "app/App.h"
 
 #include "app/MainMenuBar.h"
+#include "app/PrefsFile.h"
+#include "app/VersionCheck.h"
 #include "mainwindow/Window1.h"
+#include "platform/Folders.h"
 #include "platform/DBusNotifier.h"
 #include "platform/ProcessActivity.h"
 #include "platform/SystemServices.h"
+#include "platform/TextUtil.h"
 
 #include "BuildConfig.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -23,6 +32,7 @@ App::App(int &argc, char **argv)
     theApp = this;
     setApplicationName(QStringLiteral("Tarnwick"));
     setApplicationVersion(Version());
+    versionServer = QString::fromUtf8(BuildConfig::versionServer);
     m_menuBar = std::make_unique<MainMenuBar>();
     _ApplicationAddMenuHandlers();
     Window1::AddDxLabelsMenuItem(*m_menuBar);
@@ -50,11 +60,101 @@ void App::setNotifier(std::unique_ptr<Notifier> notifier)
 
 void App::Event_Open()
 {
+    myRandom = std::mt19937(std::random_device{}());
+    SleepDisableHandle = ProcessActivity::begin(QStringLiteral("Sync running"));
+    ReadPrefs();
+    menuItem(QStringLiteral("EditCheckForLatestVersion"))->setChecked(!noUpdateCheck);
+    window1();
+    fillMainWindowFromSettings();
+    if (!noUpdateCheck)
+        CheckForTheLatestVersion();
+}
+
+void App::fillMainWindowFromSettings()
+{
+    Window1 &window = window1();
+    if (auto *rate = window.findChild<QLineEdit *>(QStringLiteral("TextFieldUpdateRate")))
+        rate->setText(QString::number(updateSecs));
+    if (auto *status = window.findChild<QCheckBox *>(QStringLiteral("CheckBoxStatus")))
+        status->setChecked(prefsCheckStatusAndAlarm);
+    if (!window.isVisible())
+        window.show();
 }
 
 bool App::Event_CancelClose()
 {
+    WritePrefs();
     return false;
+}
+
+bool App::event(QEvent *event)
+{
+    if (event->type() == QEvent::Quit)
+        Event_CancelClose();
+    return QApplication::event(event);
+}
+
+void App::WritePrefs()
+{
+    // Written beside the old file and renamed over it, so a failed write
+    // leaves the previous settings whole.
+    QDir().mkpath(Folders::preferencesFolder());
+    QSaveFile file(PrefsFile::path());
+    const QByteArray bytes = PrefsFile::encode(*this);
+    // A short write (a full disk) is a failure too: the old file stays.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (!written)
+        file.cancelWriting();
+    if (!written || !file.commit())
+        qWarning("Could not write the preferences file %s: %s", qUtf8Printable(file.fileName()),
+                 qUtf8Printable(file.errorString()));
+}
+
+void App::ReadPrefs()
+{
+    clearReceiverArrays();
+    QFile file(PrefsFile::path());
+    if (!file.exists()) {
+        PrefsFile::applyDefaults(*this);
+        return;
+    }
+    // Everything the reader looks at lies far inside the first megabytes.
+    constexpr qint64 readLimit = 16 * 1024 * 1024;
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(readLimit) : QByteArray();
+    PrefsFile::decode(bytes, *this);
+}
+
+void App::CheckForTheLatestVersion()
+{
+    auto *check = new VersionCheck(this);
+    check->CheckForLatestVersion(TextUtil::toInteger(QString::fromUtf8(BuildConfig::productNumber)),
+                                 QString::fromUtf8(BuildConfig::productPage));
+}
+
+void App::growReceiverArrays(qsizetype length)
+{
+    while (url.size() < length) {
+        url.append(QString());
+        port.append(QString());
+        doNotifyLogonOff.append(false);
+        doSave.append(false);
+        numLines.append(0);
+        lastReceivedStatusTimestamp.append(0.0);
+        kiwiStatusMsg.append(QString());
+        doNotifyFreqChange.append(false);
+    }
+}
+
+void App::clearReceiverArrays()
+{
+    url.clear();
+    port.clear();
+    doNotifyLogonOff.clear();
+    doSave.clear();
+    numLines.clear();
+    lastReceivedStatusTimestamp.clear();
+    kiwiStatusMsg.clear();
+    doNotifyFreqChange.clear();
 }
 
 bool App::_EditAboutTarnwick_Action()

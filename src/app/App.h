@@ -32,7 +32,12 @@ public:
     static QString Version() { return QStringLiteral("2.4.0"); }
     static QString LongVersion() { return QStringLiteral("Tarnwick 2.4.0"); }
 
-    // Per-receiver arrays, indexed by slot; always of one length.
+    // At most this many receivers are configured (slots 0 to 20).
+    static constexpr qint64 maxReceivers = 21;
+
+    // Per-receiver arrays, indexed by slot; always of one length, never
+    // shorter than numberOfKiwiSDR. Change their length only through
+    // growReceiverArrays / clearReceiverArrays.
     QList<QString> url;
     QList<QString> port;
     QList<bool> doNotifyLogonOff;
@@ -63,8 +68,22 @@ public:
     qint64 lastUpdateCheckVersion = 0;
     std::shared_ptr<ProcessActivity> SleepDisableHandle;
 
+    // Where the version check asks (numeric address, optionally ":port" for
+    // tests); the build's setting by default. Not stored.
+    QString versionServer;
+
     void Event_Open();
     bool Event_CancelClose();
+
+    void WritePrefs();
+    void ReadPrefs();
+    void CheckForTheLatestVersion();
+
+    // Appends entries (empty text, false, 0) to all eight per-receiver arrays
+    // until they hold length entries; never shortens them.
+    void growReceiverArrays(qsizetype length);
+    void clearReceiverArrays();
+    qsizetype receiverArrayLength() const { return url.size(); }
 
     bool _EditAboutTarnwick_Action();
     bool _FileVisitWebsiteForInstructions_Action();
@@ -77,8 +96,13 @@ public:
     Notifier &notifier() { return *m_notifier; }
     void setNotifier(std::unique_ptr<Notifier> notifier);
 
+protected:
+    // Every quit (menu, shortcut, last window closed, SIGTERM) arrives here.
+    bool event(QEvent *event) override;
+
 private:
     void _ApplicationAddMenuHandlers();
+    void fillMainWindowFromSettings();
 
     std::unique_ptr<MainMenuBar> m_menuBar;
     std::unique_ptr<Notifier> m_notifier;

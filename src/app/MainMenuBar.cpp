@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 namespace {
@@ -131,7 +132,14 @@ QAction *MainMenuBar::makeItem(QMenu *menu, const QString &name, const QString &
     action->setShortcut(shortcut);
     action->setMenuRole(QAction::NoRole);
     menu->insertAction(before, action);
-    connect(action, &QAction::triggered, this, [this, name] { dispatch(name, QApplication::activeWindow()); });
+    connect(action, &QAction::triggered, this, [this, action, name] {
+        // The handler owns a check mark: undo the toggle Qt made on its own.
+        if (action->isCheckable()) {
+            const QSignalBlocker blocker(action);
+            action->setChecked(!action->isChecked());
+        }
+        dispatch(name, QApplication::activeWindow());
+    });
     return action;
 }
 

@@ -17,6 +17,11 @@ QString &documentsFolderOverride()
     static QString path;
     return path;
 }
+QString &preferencesFolderOverride()
+{
+    static QString path;
+    return path;
+}
 QString &applicationDataFolderOverride()
 {
     static QString path;
@@ -26,6 +31,8 @@ QString &applicationDataFolderOverride()
 
 QString preferencesFolder()
 {
+    if (!preferencesFolderOverride().isEmpty())
+        return preferencesFolderOverride();
 #ifdef Q_OS_MACOS
     return QDir::homePath() + QStringLiteral("/Library/Preferences");
 #else
@@ -62,6 +69,11 @@ void setProgramFolderForTesting(const QString &path)
 void setDocumentsFolderForTesting(const QString &path)
 {
     documentsFolderOverride() = path;
+}
+
+void setPreferencesFolderForTesting(const QString &path)
+{
+    preferencesFolderOverride() = path;
 }
 
 void setApplicationDataFolderForTesting(const QString &path)

@@ -19,6 +19,8 @@ int main(int argc, char **argv)
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
     Folders::setDocumentsFolderForTesting(documentsFolder.path());
+    QTemporaryDir preferencesFolder;
+    Folders::setPreferencesFolderForTesting(preferencesFolder.path());
     QTemporaryDir applicationDataFolder;
     Folders::setApplicationDataFolderForTesting(applicationDataFolder.path());
     // No test may reach the public receiver directory: unless a test starts a

@@ -1,0 +1,180 @@
+#include "DialogAnswerer.h"
+#include "SettingsReset.h"
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "app/PrefsFile.h"
+#include "mainwindow/Window1.h"
+#include "platform/QuitSignals.h"
+#include "support/LocalHttpServer.h"
+
+#include "BuildConfig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class AppStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSettings();
+        app().versionServer = versionServer.address();
+        versionServer.setHandler([](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, "LATEST"}; });
+    }
+    void TearDown() override { resetSettings(); }
+
+    // A stored set of settings whose receiver is a server of this test.
+    void storeSettings(qint64 updateSecs, bool noUpdateCheck, bool statusBox)
+    {
+        app().numberOfKiwiSDR = 1;
+        app().growReceiverArrays(1);
+        app().url[0] = QStringLiteral("127.0.0.1");
+        app().port[0] = QString::number(receiver.port());
+        app().numLines[0] = 4;
+        app().updateSecs = updateSecs;
+        app().noUpdateCheck = noUpdateCheck;
+        app().prefsCheckStatusAndAlarm = statusBox;
+        app().prefsUserNameMarkers = QStringLiteral("name");
+        app().prefsAddressMarkers = QStringLiteral("labels.example");
+        app().prefsPortMarkers = QStringLiteral("8073");
+        app().prefsMarkerRangeHigh = 30000;
+        app().WritePrefs();
+        resetSettings(false);
+    }
+
+    static QByteArray fileBytes()
+    {
+        QFile file(PrefsFile::path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    LocalHttpServer versionServer;
+    LocalHttpServer receiver;
+};
+
+} // namespace
+
+TEST_F(AppStartupTest, OpenReadsSettingsFillsTheWindowAndChecksTheVersion)
+{
+    storeSettings(3600, false, true);
+    app().Event_Open();
+
+    EXPECT_EQ(app().updateSecs, 3600);
+    EXPECT_TRUE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isChecked());
+    if (auto *rate = window1().findChild<QLineEdit *>(QStringLiteral("TextFieldUpdateRate")))
+        EXPECT_EQ(rate->text(), QStringLiteral("3600"));
+    if (auto *status = window1().findChild<QCheckBox *>(QStringLiteral("CheckBoxStatus")))
+        EXPECT_TRUE(status->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(versionServer.requests().begin(), versionServer.requests().end(),
+                           [](const auto &r) { return r.target.startsWith("/version/versionb.html?p="); });
+    }, 5000));
+}
+
+TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)
+{
+    storeSettings(4, true, false);
+    app().Event_Open();
+    EXPECT_FALSE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isChecked());
+    QTest::qWait(200);
+    EXPECT_TRUE(versionServer.requests().isEmpty());
+}
+
+TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
+{
+    QAction *item = menuItem(QStringLiteral("EditCheckForLatestVersion"));
+    item->setChecked(true);
+    app().noUpdateCheck = false;
+    EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("EditCheckForLatestVersion"), nullptr));
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_TRUE(app().noUpdateCheck);
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(app().noUpdateCheck);
+    QTest::qWait(50);
+    EXPECT_TRUE(versionServer.requests().isEmpty()); // no check starts during a run
+}
+
+TEST_F(AppStartupTest, AboutShowsNameAndVersion)
+{
+    DialogAnswerer answerer(QStringLiteral("OK"));
+    EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("EditAboutTarnwick"), nullptr));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_EQ(answerer.texts[0], QStringLiteral("Tarnwick Version: 2.4.0"));
+}
+
+TEST_F(AppStartupTest, QuitWritesThePreferences)
+{
+    storeSettings(4, false, false);
+    app().ReadPrefs();
+    const QByteArray stored = fileBytes();
+
+    // Quitting with no change rewrites the same file.
+    QFile::remove(PrefsFile::path());
+    QTimer::singleShot(0, menuItem(QStringLiteral("FileQuit")), &QAction::trigger);
+    app().exec();
+    EXPECT_EQ(fileBytes(), stored);
+
+    // A change made during the run reaches the file only through the quit.
+    app().updateSecs = 9;
+    EXPECT_EQ(fileBytes(), stored);
+    QTimer::singleShot(0, &app(), &QCoreApplication::quit);
+    app().exec();
+    EXPECT_EQ(fileBytes(), PrefsFile::encode(app()));
+    EXPECT_NE(fileBytes(), stored);
+}
+
+TEST_F(AppStartupTest, TerminationSignalsQuitTheSameWay)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        resetSettings();
+        app().ReadPrefs(); // no file: the defaults
+        app().updateSecs = 42;
+        QuitSignals quitSignals;
+        ASSERT_TRUE(quitSignals.isInstalled());
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        app().exec();
+        const QByteArray written = fileBytes();
+        ASSERT_FALSE(written.isEmpty());
+        resetSettings();
+        PrefsFile::decode(written, app());
+        EXPECT_EQ(app().updateSecs, 42);
+    }
+}
+
+namespace {
+class HttpsCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    HttpsCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~HttpsCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+} // namespace
+
+TEST_F(AppStartupTest, VisitWebsiteOpensTheProductPage)
+{
+    HttpsCatcher browser;
+    EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("FileVisitWebsiteForInstructions"), nullptr));
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].toString(), QString::fromUtf8(BuildConfig::productPage));
+    EXPECT_TRUE(browser.opened[0].path().endsWith(QStringLiteral("/software/tarnwick.html")));
+}
+
+#include "AppStartupTest.moc"

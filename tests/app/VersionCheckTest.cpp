@@ -1,0 +1,158 @@
+#include "DialogAnswerer.h"
+#include "SettingsReset.h"
+
+#include "app/App.h"
+#include "app/VersionCheck.h"
+#include "platform/SystemServices.h"
+#include "support/LocalHttpServer.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class VersionCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSettings();
+        app().versionServer = server.address();
+    }
+    void TearDown() override { resetSettings(); }
+
+    // Runs one check to its end: the object deletes itself when done.
+    void runCheck(const QByteArray &reply)
+    {
+        server.setHandler([reply](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, reply}; });
+        QPointer<VersionCheck> check = new VersionCheck(&app());
+        check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/software/tarnwick.html"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 5000));
+    }
+
+    QString osPart() const
+    {
+        const auto os = SystemServices::osVersion();
+        return SystemServices::osLetter()
+            + QStringLiteral("%1%2").arg(os.major, 2, 10, QLatin1Char('0')).arg(os.minor, 2, 10, QLatin1Char('0')).left(4);
+    }
+
+    LocalHttpServer server;
+};
+
+} // namespace
+
+TEST_F(VersionCheckTest, QuerySendsProductVersionSystemAndFiller)
+{
+    const struct {
+        qint64 skipped;
+        const char *sent;
+    } cases[] = {{0, "240"}, {240, "240"}, {250, "250"}, {1000, "100"}, {-3, "240"}};
+    for (const auto &c : cases) {
+        app().lastUpdateCheckVersion = c.skipped;
+        runCheck("LATEST");
+        const QByteArray expected = "/version/versionb.html?p=0002" + QByteArray(c.sent) + osPart().toLatin1() + "00000";
+        ASSERT_FALSE(server.requests().isEmpty());
+        EXPECT_EQ(server.requests().last().target, expected) << c.skipped;
+        EXPECT_EQ(server.requests().last().target.mid(25).size(), 17) << c.skipped;
+        EXPECT_EQ(server.requests().last().method, QByteArray("GET"));
+    }
+}
+
+TEST_F(VersionCheckTest, FieldsAreCutToTheirWidths)
+{
+    VersionCheck check;
+    check.programNumber = "123456";
+    check.version = "2401";
+    check.OS = "MX";
+    check.osVersion = "101500";
+    check.rNum = "0000099";
+    EXPECT_EQ(check.queryValue(), QStringLiteral("1234240M101500000"));
+}
+
+TEST_F(VersionCheckTest, FirstWordAndDigits)
+{
+    EXPECT_EQ(VersionCheck::firstWord("LATEST"), QStringLiteral("LATEST"));
+    EXPECT_EQ(VersionCheck::firstWord("LATEST and more"), QStringLiteral("LATEST"));
+    EXPECT_EQ(VersionCheck::firstWord(" 2.5.0"), QString());
+    EXPECT_EQ(VersionCheck::firstWord(""), QString());
+    EXPECT_EQ(VersionCheck::firstWord("2.5.0\nnext"), QStringLiteral("2.5.0\nnext"));
+    EXPECT_EQ(VersionCheck::versionDigits(QStringLiteral("2.5.0")), QStringLiteral("250"));
+    EXPECT_EQ(VersionCheck::versionDigits(QStringLiteral("2.10")), QStringLiteral("210"));
+}
+
+TEST_F(VersionCheckTest, LatestShowsNothing)
+{
+    for (const QByteArray reply : {QByteArray("LATEST"), QByteArray("LATEST 2.4.0 is current")}) {
+        DialogAnswerer answerer(QStringLiteral("Not Now"));
+        runCheck(reply);
+        EXPECT_TRUE(answerer.texts.isEmpty()) << reply.constData();
+    }
+}
+
+TEST_F(VersionCheckTest, NewerVersionOffersTheDownload)
+{
+    const struct {
+        QByteArray reply;
+        const char *button;
+        const char *word;
+        qint64 skippedAfter;
+        bool browserOpened;
+    } cases[] = {
+        {"2.5.0", "Skip This Version", "2.5.0", 250, false},
+        {"2.10 beta", "Skip This Version", "2.10", 210, false},
+        {"2.5.0", "Not Now", "2.5.0", 7, false},
+        {"2.5.0", "Yes", "2.5.0", 7, true},
+        {"", "Not Now", "", 7, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.constData());
+        app().lastUpdateCheckVersion = 7;
+        BrowserCatcher browser;
+        DialogAnswerer answerer(QString::fromLatin1(c.button));
+        runCheck(c.reply);
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_EQ(answerer.texts[0],
+                  QStringLiteral("A new version of this program, ") + QString::fromLatin1(c.word)
+                      + QStringLiteral(", is now available. Would you like your web browser to open the download page so you can get a copy?"));
+        EXPECT_EQ(answerer.buttonCaptions[0].size(), 3);
+        for (const char *caption : {"Yes", "Not Now", "Skip This Version"})
+            EXPECT_TRUE(answerer.buttonCaptions[0].contains(QString::fromLatin1(caption))) << caption;
+        EXPECT_EQ(app().lastUpdateCheckVersion, c.skippedAfter);
+        EXPECT_EQ(browser.opened.size(), c.browserOpened ? 1 : 0);
+        if (c.browserOpened)
+            EXPECT_EQ(browser.opened[0].toString(), QStringLiteral("https://tarnwick.example/software/tarnwick.html"));
+    }
+}
+
+TEST_F(VersionCheckTest, FailedRequestShowsNothing)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    app().versionServer = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+
+    DialogAnswerer answerer(QStringLiteral("Not Now"));
+    QPointer<VersionCheck> check = new VersionCheck(&app());
+    check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 5000));
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_EQ(app().lastUpdateCheckVersion, 0);
+}
+
+#include "VersionCheckTest.moc"
