@@ -1,0 +1,10 @@
+#include "FuzzSupport.h"
+#include "polling/KiwiSDRClass.h"
+#include "polling/StatusPage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    KiwiSDRClass state;
+    StatusPage::apply(FuzzSupport::text(data, size), state);
+    return 0;
+}
