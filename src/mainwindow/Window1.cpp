@@ -12,6 +12,9 @@
 #include <QMetaMethod>
 #include <QResizeEvent>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 // The window's content area as laid out, in points.
@@ -122,16 +125,23 @@ void Window1::buildLayout()
         QStringLiteral("Main"),   QStringLiteral("Logs"),  QStringLiteral("Setup"),
         QStringLiteral("Graphs"), QStringLiteral("Alarms"), QStringLiteral("Usage"),
         QStringLiteral("Debug"),  QStringLiteral("Rankings"), QStringLiteral("SNR")};
-    using Builder = void (Window1::*)(QWidget *);
-    const Builder builders[] = {
-        &Window1::buildMainPage,   &Window1::buildLogsPage,  &Window1::buildSetupPage,
-        &Window1::buildGraphsPage, &Window1::buildAlarmsPage, &Window1::buildUsagePage,
-        &Window1::buildDebugPage,  &Window1::buildRankingsPage, &Window1::buildSnrPage};
+    // Lambdas rather than an array of member pointers: GCC's bounds sanitizer
+    // misreads indexing into such an array.
+    const std::array<std::function<void(QWidget *)>, 9> builders = {
+        [this](QWidget *page) { buildMainPage(page); },
+        [this](QWidget *page) { buildLogsPage(page); },
+        [this](QWidget *page) { buildSetupPage(page); },
+        [this](QWidget *page) { buildGraphsPage(page); },
+        [this](QWidget *page) { buildAlarmsPage(page); },
+        [this](QWidget *page) { buildUsagePage(page); },
+        [this](QWidget *page) { buildDebugPage(page); },
+        [this](QWidget *page) { buildRankingsPage(page); },
+        [this](QWidget *page) { buildSnrPage(page); }};
     for (int i = 0; i < captions.size(); ++i) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("TabPanelMainPage%1").arg(i));
         m_pageLayouts.append(new AnchorLayout(page, content, designSize));
-        (this->*builders[i])(page);
+        builders[static_cast<size_t>(i)](page);
         m_TabPanelMain->addTab(page, captions.at(i));
     }
     m_TabPanelMain->setCurrentIndex(0);
