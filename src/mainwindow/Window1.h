@@ -1,10 +1,12 @@
 #pragma once
 
-#include "mainwindow/CanvasTypes.h"
 #include "mainwindow/ListBox.h"
+#include "platform/HttpSocket.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
 #include "polling/TunedFreqClass.h"
+#include "rankings/SnrGraphingClass.h"
+#include "usage/BarGraphClass.h"
 #include "usage/UsageTotals.h"
 
 #include <QCheckBox>
