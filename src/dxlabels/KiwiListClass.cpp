@@ -1,6 +1,7 @@
 #include "dxlabels/KiwiListClass.h"
 
 #include "BuildConfig.h"
+#include "dxlabels/WindowDxLabels.h"
 
 #include <QMessageBox>
 
@@ -61,8 +62,10 @@ QString KiwiListClass::errorMessage(int code)
 void KiwiListClass::Event_Error(int code)
 {
     // Modal, but shown without a nested event loop: the download's caller
-    // has long returned, and nothing else waits for the answer.
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QString(), errorMessage(code), QMessageBox::Ok);
+    // has long returned, and nothing else waits for the answer. It belongs to
+    // the editor when one is open, else it owns itself until closed.
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QString(), errorMessage(code), QMessageBox::Ok,
+                                existingWindowDxLabels());
     box->setObjectName(QStringLiteral("KiwiListErrorBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);

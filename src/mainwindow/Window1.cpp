@@ -1,6 +1,7 @@
 #include "mainwindow/Window1.h"
 
 #include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "mainwindow/AnchorLayout.h"
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
@@ -80,7 +81,9 @@ Window1::Window1(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Tarnwick"));
     setWindowFlag(Qt::WindowFullscreenButtonHint, false);
+    mainMenuBar().installOn(*this);
     buildLayout();
+    AddMenuHandlers();
     bindOwnHandlers();
     bindHandlersByName();
     runOpenHandlers();
@@ -470,6 +473,8 @@ void Window1::runOpenHandlers()
 
 void Window1::Event_Open()
 {
+    // The SNR chart's pointer read-out goes into this window's title.
+    m_CanvasSnrGraphs->theParent = this;
     timeScale = 1;
     m_ListboxLogs.first()->hide();
     QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
@@ -528,6 +533,14 @@ void Window1::Event_Resized()
         graph->update();
     }
     callByName("MakeGraphs()");
+}
+
+bool Window1::IsEventImplemented(const QString &eventName) const
+{
+    static const QStringList handled = {
+        QStringLiteral("Open"),   QStringLiteral("Resized"),        QStringLiteral("EnableMenuItems"),
+        QStringLiteral("Layout"), QStringLiteral("CreateControls"), QStringLiteral("AddMenuHandlers")};
+    return handled.contains(eventName);
 }
 
 void Window1::TabPanelMain_Change()

@@ -5,6 +5,7 @@
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
 #include "polling/TunedFreqClass.h"
+#include "usage/UsageTotals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,8 +66,8 @@ public:
     //        PushButtonRankingFindNext_Action()
     // and the operations this window calls:
     //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
-    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage and
-    // SendANotification are bound directly.)
+    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage,
+    // SendANotification and _FileIgnoreFileLocation_Action are bound directly.)
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
     // Controls, one accessor per control, named as the control.
@@ -138,6 +139,7 @@ public:
     void Event_Open();
     void Event_Resized();
     void TabPanelMain_Change();
+    bool IsEventImplemented(const QString &eventName) const;
 
     // Setup tab.
     void ListboxSetup_Open();
@@ -159,6 +161,26 @@ public:
     QTimer *delayedNoteTimer() const { return m_delayedNoteTimer; }
 
     // Edit menu.
+    // The menu bar's items, looked up by name on every use.
+    QAction *EditMenu() const;
+    QAction *EditClearList() const;
+    QAction *EditAboutTarnwick() const;
+    QAction *EditSelectAll() const;
+    QAction *EditSeparator2() const;
+    QAction *EditClear() const;
+    QAction *EditPaste() const;
+    QAction *EditCopyAllText() const;
+    QAction *EditCopy() const;
+    QAction *EditCut() const;
+    QAction *EditSeparator1() const;
+    QAction *EditUndo() const;
+    QAction *EditCheckForLatestVersion() const;
+    QAction *FileMenu() const;
+    QAction *FileQuit() const;
+    QAction *FileIgnoreFileLocation() const;
+    QAction *FileClose() const;
+    QAction *FileVisitWebsiteForInstructions() const;
+    void AddMenuHandlers();
     void Event_EnableMenuItems();
     bool _EditClearList_Action();
     bool _EditCopyAllText_Action();
@@ -215,10 +237,48 @@ public:
     // ---- end of alarms section ----
 
     // ---- usage: usage table and graphs ----
+    // Usage tab.
+    Q_INVOKABLE void PopupMenuUsageKiwis_Open();
+    Q_INVOKABLE void PushButtonGenerateUsage_Action();
+    // Adds the matching records of one tuning-record file to the totals.
+    void GenerateUsage(const QString &file, UsageTotals &totals);
+    static QString DoubleToStringTimePeriod(double seconds);
+
+    // Graphs tab.
+    Q_INVOKABLE void InitGraphs();
+    Q_INVOKABLE void MakeGraphs();
+    // date: any moment; it is replaced by the start of the first bin.
+    void MakeGraph(BarGraphClass *graph, const QString &file, qint64 timeScale, QDateTime date,
+                   const QString &title);
+    void MakeTotalGraph(BarGraphClass *graph, const QList<double> &data, qint64 timeScale, QDateTime date,
+                        const QString &title);
+    Q_INVOKABLE bool TabPanelMain_KeyDown(QString key);
+
+    // The clock the graphs read (UTC); tests set their own.
+    void setGraphsClock(std::function<QDateTime()> clock);
 
     // ---- end of usage section ----
 
     // ---- rankings: ranking list and SNR history ----
+    // Replaces the built-in address of the public ranking list for the rest
+    // of the run; tests point it at a server of their own.
+    static void setRankingListUrlForTesting(const QString &url);
+
+    Q_INVOKABLE void UpdateRankings();
+    // Connected by UpdateRankings itself (not bound by name).
+    void GetKiwiListSocket_PageReceived(const QString &url, int statusCode, const HttpSocket::Headers &headers,
+                                        const QByteArray &body);
+    void UpdateRankingsList();
+    void DoRankingSearch(qint64 n);
+    Q_INVOKABLE bool ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int column, QRect cell);
+    Q_INVOKABLE void ListboxRankings_DoubleClick();
+    Q_INVOKABLE bool ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y);
+    Q_INVOKABLE bool ListboxRankings_ContextualMenuAction(int itemIndex);
+    Q_INVOKABLE void TextFieldRankingSearch_TextChange();
+    Q_INVOKABLE void PushButtonRankingFindPrev_Action();
+    Q_INVOKABLE void PushButtonRankingFindNext_Action();
+    Q_INVOKABLE void PopupMenuSNRsKiwiSelect_Change();
+    Q_INVOKABLE void PushButtonRefreshSnr_Action();
 
     // ---- end of rankings section ----
 
@@ -329,10 +389,14 @@ private:
     // ---- end of alarms private ----
 
     // ---- usage private ----
+    QDateTime graphsNow() const;
+    std::function<QDateTime()> graphsClock;
 
     // ---- end of usage private ----
 
     // ---- rankings private ----
+    static QString &rankingListAddress();
+    void RequestSnrOfChosenReceiver();
 
     // ---- end of rankings private ----
 };

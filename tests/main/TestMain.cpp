@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "dxlabels/KiwiListClass.h"
+#include "mainwindow/Window1.h"
 #include "platform/Folders.h"
 
 #include <QStandardPaths>
@@ -26,5 +27,8 @@ int main(int argc, char **argv)
     // No test may reach the public receiver directory: unless a test starts a
     // directory server of its own, downloads go to a closed local port.
     KiwiListClass::setDirectoryUrlForTesting(QStringLiteral("http://127.0.0.1:1/public/"));
+    // Nothing listens on the discard port: a test that chooses the Rankings
+    // tab without a list server of its own reaches no outside address.
+    Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
     return RUN_ALL_TESTS();
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -105,8 +106,10 @@ TEST_F(AlarmCheck, NoticesOfTheWindowCarryTheirTextsAndFrog)
 // The whole road to the desktop: the real notifier on the private session bus.
 TEST(AlarmDesktopNotice, ReachesTheNotificationService)
 {
-    FakeNotificationService service;
-    ASSERT_TRUE(service.isRegistered());
+    // Other test programs on the same private bus may hold the service name for a moment.
+    std::optional<FakeNotificationService> fake;
+    ASSERT_TRUE(QTest::qWaitFor([&] { fake.emplace(); return fake->isRegistered(); }, 10000));
+    FakeNotificationService &service = *fake;
     app().setNotifier(std::make_unique<DBusNotifier>());
     const QList<AlarmClass> savedAlarms = app().alarms;
     const QList<QString> savedUrl = app().url;

@@ -1,0 +1,21 @@
+// The SNR tab: the history of the receiver chosen in its pop-up.
+#include "mainwindow/Window1.h"
+
+#include "rankings/SnrGraphingClass.h"
+#include "rankings/SnrSocket.h"
+
+void Window1::PopupMenuSNRsKiwiSelect_Change()
+{
+    RequestSnrOfChosenReceiver();
+}
+
+void Window1::PushButtonRefreshSnr_Action()
+{
+    RequestSnrOfChosenReceiver();
+}
+
+void Window1::RequestSnrOfChosenReceiver()
+{
+    // The row reads address:port; without a scheme it goes out as plain http.
+    CanvasSnrGraphs()->theSocket->get(PopupMenuSNRsKiwiSelect()->currentText() + QStringLiteral("/snr"));
+}

@@ -1,0 +1,124 @@
+#include "usage/UsageTable.h"
+
+#include "platform/TimeValue.h"
+#include "usage/TuningRecordWalk.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace UsageTable {
+
+namespace {
+
+constexpr size_t nameField = 3;
+constexpr size_t addressField = 5;
+constexpr size_t startField = 7;
+constexpr size_t endField = 8;
+
+bool passesFilter(const TuningRecordWalk::Fields &fields, const Query &query)
+{
+    switch (query.matchMode) {
+    case 0:
+        return fields[addressField].indexOf(query.filter) >= 0;
+    case 1:
+        return fields[nameField].indexOf(query.filter) >= 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Adds one record to the totals when it is in range and passes the filter.
+class RecordAdder
+{
+public:
+    RecordAdder(const Query &query, UsageTotals &totals)
+        : m_query(query)
+        , m_totals(totals)
+        , m_keyField(query.keyChoice == 0 ? addressField : nameField)
+    {
+    }
+
+    bool operator()(const TuningRecordWalk::Fields &fields) const
+    {
+        const double start = TuningRecordWalk::fieldNumber(fields[startField]) + 1;
+        const double end = TuningRecordWalk::fieldNumber(fields[endField]) - 1;
+        if (start >= m_query.lower && end <= m_query.upper && passesFilter(fields, m_query))
+            m_totals.add(fields[m_keyField], qMax(0.0, end - start));
+        return true;
+    }
+
+private:
+    const Query &m_query;
+    UsageTotals &m_totals;
+    size_t m_keyField;
+};
+
+} // namespace
+
+void addRecords(QByteArrayView text, const Query &query, UsageTotals &totals)
+{
+    TuningRecordWalk::walkBackward(text, RecordAdder(query, totals));
+}
+
+bool addFile(const QString &path, const Query &query, UsageTotals &totals)
+{
+    return TuningRecordWalk::walkFileBackward(path, RecordAdder(query, totals));
+}
+
+std::optional<double> parseDate(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() > 10) { // an ISO date with a time of day
+        const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+        if (moment.isValid())
+            return TimeValue::fromDateTime(QDateTime(moment.date(), moment.time(), Qt::UTC));
+    }
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    for (const char *format : {"M/d/yyyy", "d.M.yyyy", "yyyy/M/d"}) {
+        if (date.isValid())
+            break;
+        date = QDate::fromString(text, QLatin1String(format));
+    }
+    if (!date.isValid())
+        date = QLocale::system().toDate(text, QLocale::ShortFormat);
+    if (!date.isValid())
+        date = QLocale::system().toDate(text, QLocale::LongFormat);
+    if (!date.isValid())
+        return std::nullopt;
+    return TimeValue::fromDateTime(QDateTime(date, QTime(0, 0), Qt::UTC));
+}
+
+double noUpperLimit(const QDateTime &nowUtc)
+{
+    const QDate today = nowUtc.date();
+    const QDate far(4000, today.month(), today.day()); // 4000 is a leap year: every day exists
+    return TimeValue::fromDateTime(QDateTime(far, nowUtc.time(), Qt::UTC));
+}
+
+QString periodText(double x)
+{
+    if (x < 60)
+        return QString::number(x, 'g', 15) + QLatin1String(" seconds");
+    if (x < 3600)
+        return QString::number(x / 60, 'f', 2) + QLatin1String(" minutes");
+    if (x < 86400)
+        return QString::number(x / 3600, 'f', 2) + QLatin1String(" hours");
+    return QString::number(x / 24 / 3600, 'f', 2) + QLatin1String(" days");
+}
+
+QString usageCell(double total)
+{
+    const qint64 whole = TextUtil::toInteger(std::round(total));
+    return QStringLiteral("%1").arg(whole, 8, 10, QLatin1Char('0')) + QLatin1String(" seconds    ")
+           + periodText(total);
+}
+
+} // namespace UsageTable

@@ -1,0 +1,69 @@
+// The Usage tab: time spent per user address or user name.
+#include "app/App.h"
+#include "mainwindow/Window1.h"
+#include "polling/ConnectionLog.h"
+#include "usage/BusyCursor.h"
+#include "usage/UsageTable.h"
+
+#include <QFileInfo>
+
+void Window1::PopupMenuUsageKiwis_Open()
+{
+    QComboBox *menu = PopupMenuUsageKiwis();
+    menu->clear();
+    menu->addItem(QStringLiteral("All"));
+    for (const QString &address : std::as_const(app().url))
+        menu->addItem(address);
+    menu->setCurrentIndex(0);
+}
+
+void Window1::PushButtonGenerateUsage_Action()
+{
+    const int by = PopupMenuUsageBy()->currentIndex();
+    const int kiwi = PopupMenuUsageKiwis()->currentIndex();
+    if (by < 0 || kiwi < 0)
+        return;
+    const BusyCursor busy;
+    UsageTotals totals;
+    if (kiwi == 0) {
+        for (qint64 slot = 0; slot < app().numberOfKiwiSDR; ++slot)
+            GenerateUsage(ConnectionLog::recordFilePath(slot), totals);
+    } else {
+        GenerateUsage(ConnectionLog::recordFilePath(kiwi - 1), totals);
+    }
+
+    ListBox *list = ListboxUsage();
+    list->setUpdatesEnabled(false);
+    list->deleteAllRows();
+    list->setHeading(0, by == 0 ? QStringLiteral("IP Address") : QStringLiteral("User Name"));
+    list->setHeading(1, QStringLiteral("Usage"));
+    for (qsizetype i = 0; i < totals.size(); ++i) {
+        const int row = list->addRow(totals.key(i));
+        list->setCellText(row, 1, UsageTable::usageCell(totals.total(i)));
+    }
+    list->setUpdatesEnabled(true);
+}
+
+void Window1::GenerateUsage(const QString &file, UsageTotals &totals)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    const int by = PopupMenuUsageBy()->currentIndex();
+    if (by < 0)
+        return;
+    UsageTable::Query query;
+    const QString filter = TextFieldUsageFilter()->text();
+    query.filter = filter.toUtf8();
+    query.matchMode = filter.isEmpty() ? -1 : by;
+    query.keyChoice = by;
+    query.lower = UsageTable::parseDate(TextFieldUsageDate1()->text()).value_or(0.0);
+    query.upper = UsageTable::parseDate(TextFieldUsageDate2()->text())
+                      .value_or(UsageTable::noUpperLimit(QDateTime::currentDateTimeUtc()));
+    if (!UsageTable::addFile(file, query, totals))
+        AppendDebugLine(QStringLiteral("Could not read ") + file);
+}
+
+QString Window1::DoubleToStringTimePeriod(double seconds)
+{
+    return UsageTable::periodText(seconds);
+}

@@ -1,0 +1,54 @@
+#include "WindowFixture.h"
+
+#include "app/MainMenuBar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+
+class Window1MenuPrefs : public WindowTest
+{
+};
+
+TEST_F(Window1MenuPrefs, CopyAllTextItemFollowsTheTab)
+{
+    open();
+    const bool enabled[] = {true, true, false, false, false, false, true, true, false};
+    for (int page = 0; page < 9; ++page) {
+        showPage(page);
+        mainMenuBar().enableMenuItems(window.get());
+        ASSERT_NE(window->EditCopyAllText(), nullptr);
+        EXPECT_EQ(window->EditCopyAllText()->isEnabled(), enabled[page]) << page;
+        EXPECT_TRUE(window->EditClearList()->isEnabled()) << page;
+    }
+}
+
+TEST_F(Window1MenuPrefs, MenuItemsAreFoundByName)
+{
+    open();
+    EXPECT_EQ(window->EditClearList()->objectName(), "EditClearList");
+    EXPECT_EQ(window->FileIgnoreFileLocation()->objectName(), "FileIgnoreFileLocation");
+    EXPECT_EQ(window->EditCopyAllText(), menuItem("EditCopyAllText"));
+}
+
+TEST_F(Window1MenuPrefs, ClearListByItsMenuNameWhileSetupShows)
+{
+    configureReceivers(2);
+    open();
+    window->InitSetup();
+    window->AppendLogLine(0, "zero");
+    window->AppendLogLine(1, "one");
+    showPage(2);
+    mainMenuBar().dispatch("EditClearList", window.get());
+    EXPECT_EQ(window->ListboxLogs(1)->rowCount(), 0);
+    EXPECT_EQ(window->ListboxLogs(0)->rowCount(), 1);
+}
+
+TEST_F(Window1MenuPrefs, CopyAllTextByItsMenuName)
+{
+    open();
+    window->ListboxMain()->addRow("row");
+    showPage(0);
+    mainMenuBar().dispatch("EditCopyAllText", window.get());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "row\n");
+}

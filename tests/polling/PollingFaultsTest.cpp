@@ -1,0 +1,154 @@
+#include "PollingFixture.h"
+
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace {
+
+const QByteArray busyChannel0 =
+    R"({"i":0,"n":"owl","g":"Lyon","f":7040000,"m":"usb","t":"0:00:01","e":"","a":"192.0.2.5"})";
+
+FakeReceiver::Response body(const QByteArray &text)
+{
+    FakeReceiver::Response r;
+    r.body = text;
+    return r;
+}
+
+int countStartingWith(const QStringList &lines, const QString &prefix)
+{
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const QString &l) { return l.startsWith(prefix); }));
+}
+
+} // namespace
+
+// A /users line the program cannot read is reported once on the Debug tab and
+// skipped; channels handled before the fault keep their effects, and polling
+// goes on with the next reply.
+TEST_F(PollingFixture, BadUsersLinesAreReportedAndSkipped)
+{
+    struct Case {
+        const char *name;
+        QByteArray line;
+        bool channel0Handled;
+    };
+    const Case cases[] = {
+        {"not JSON", "[{\"i\":0,\"f\":7040000,]", false},
+        {"element not an object", "[" + busyChannel0 + ",5]", true},
+        {"channel number as text", "[" + busyChannel0 + R"(,{"i":"1","f":7000000}])", true},
+        {"frequency as text", "[" + busyChannel0 + R"(,{"i":1,"f":"7000000"}])", true},
+        {"name as a number", "[" + busyChannel0 + R"(,{"i":1,"n":5}])", true},
+        {"null address", "[" + busyChannel0 + R"(,{"i":1,"a":null}])", true},
+        {"nested garbage", R"([[[[[[{"i":0}]]]]]])", false},
+    };
+    configureReceivers(1);
+    int second = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        configureReceivers(1);
+        kiwi(0).setOverride("/users", body(c.line + '\n'));
+        tickAndWaitAll(t0.addSecs(second += 5));
+
+        const QStringList debug = debugLines();
+        EXPECT_EQ(countStartingWith(debug, "Skipped /users line of kiwi 0 ("), 1);
+        EXPECT_EQ(logRows(0).size(), c.channel0Handled ? 1 : 0);
+        EXPECT_EQ(window.KiwiSDR[0].oldLines[0], c.channel0Handled ? "7040.000 usb" : "");
+        EXPECT_EQ(window.KiwiSDR[0].oldLines[1], "");
+
+        // Still polling: the next good reply is handled in full.
+        kiwi(0).clearOverride("/users");
+        kiwi(0).connectUser(1, {"ann", "Oslo", "198.51.100.7", 14074000, "usb", "0:00:10", ""});
+        tickAndWaitAll(t0.addSecs(second += 5));
+        EXPECT_EQ(window.KiwiSDR[0].oldLines[1], "14074.000 usb");
+        EXPECT_EQ(countStartingWith(debugLines(), "Skipped"), 1);
+    }
+}
+
+TEST_F(PollingFixture, LinesOfOtherShapesGoNoFurther)
+{
+    configureReceivers(1);
+    window.ProcessLine(0, R"({"i":0,"f":7040000})");
+    window.ProcessLine(0, R"("[text]")");
+    EXPECT_EQ(countStartingWith(debugLines(), "Skipped /users line of kiwi 0 ("), 2);
+    window.ProcessLine(0, "[]");
+    EXPECT_EQ(app().numLines[0], 0);
+    EXPECT_EQ(app().lastReceivedStatusTimestamp[0], 0.0) << "no entry, no reply time";
+
+    // A slot without settings is dropped without indexing anything.
+    window.ProcessLine(7, "[" + QString::fromUtf8(busyChannel0) + "]");
+    window.ProcessLine(-1, "[" + QString::fromUtf8(busyChannel0) + "]");
+    EXPECT_TRUE(logRows(7).isEmpty());
+    EXPECT_TRUE(window.KiwiSDR[7].oldLines[0].isEmpty());
+}
+
+// Channel numbers outside 0-13 get their Main tab row (when it can have one)
+// and go no further: no log line, segment, record or notice.
+TEST_F(PollingFixture, ChannelsOutsideTheTrackedRange)
+{
+    configureReceivers(1);
+    kiwi(0).setOverride("/users", body(R"([{"i":20,"f":7040000,"m":"usb","a":"x"},)"
+                                       R"({"i":-1,"f":7050000,"m":"usb","a":"y"},)"
+                                       R"({"i":14,"f":7060000,"m":"usb","a":"z"},)"
+                                       R"({"i":99999999999,"f":7070000,"m":"usb","a":"w"}])"
+                                       "\n"));
+    tickAndWaitAll(t0);
+    tickAndWaitAll(t0.addSecs(5));
+    EXPECT_EQ(app().numLines[0], 4);
+    const QStringList rows = mainRows();
+    ASSERT_EQ(rows.size(), 22);
+    // The rows of channels 14 and 20 lie past the last receiver's block, whose
+    // every channel write blanks what follows it; the huge number got no row.
+    for (int r = 5; r < rows.size(); ++r)
+        EXPECT_TRUE(rows[r].isEmpty()) << r;
+    EXPECT_TRUE(logRows(0).isEmpty());
+    EXPECT_TRUE(notices().isEmpty());
+    EXPECT_EQ(fileText("LOGDATA0.TXT"), "<missing>");
+    EXPECT_TRUE(app().kiwiStatusMsg[0].startsWith("Status OK")) << "the entries still count as replies";
+}
+
+// A log or record file that cannot be written is reported on the Debug tab;
+// the log list keeps its row and polling goes on.
+TEST_F(PollingFixture, UnwritableFilesAreReported)
+{
+    configureReceivers(1);
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    Folders::setProgramFolderForTesting(notAFolder.fileName());
+
+    kiwi(0).connectUser(3, {"owl", "Lyon", "192.0.2.5", 7040000, "usb", "0:00:01", ""});
+    tickAndWaitAll(t0);
+    kiwi(0).retune(3, 7041000, "usb");
+    tickAndWaitAll(t0.addSecs(5));
+
+    EXPECT_EQ(logRows(0).size(), 2);
+    const QStringList debug = debugLines();
+    EXPECT_EQ(countStartingWith(debug, "Could not write " + QDir(notAFolder.fileName()).filePath("LOG0.TXT")), 2);
+    EXPECT_EQ(countStartingWith(debug, "Could not write " + QDir(notAFolder.fileName()).filePath("LOGDATA0.TXT")), 1);
+    EXPECT_EQ(window.KiwiSDR[0].receiverTunings[3].frequency, 7041.0);
+}
+
+TEST_F(PollingFixture, DebugTextKeepsNewestLines)
+{
+    constexpr int total = 20005;
+    for (int i = 0; i < total; ++i)
+        window.AppendDebugLine(QString::number(i));
+    const QStringList lines = debugLines();
+    ASSERT_EQ(lines.size(), 20000);
+    EXPECT_EQ(lines.first(), "5");
+    EXPECT_EQ(lines.last(), QString::number(total - 1));
+}
+
+TEST_F(PollingFixture, ChannelBeyondTheTrackedRangeInAnEarlierBlock)
+{
+    configureReceivers(2);
+    window.ProcessLine(0, R"([{"i":0},{"i":20,"f":7040000,"m":"usb","a":"x","t":"0:01"}])");
+    const QStringList rows = mainRows();
+    ASSERT_EQ(rows.size(), 22);
+    EXPECT_EQ(rows[21], QString("RX20: 7040.000 usb ( x, ) 0:01 "));
+    EXPECT_TRUE(logRows(0).isEmpty());
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/App.h"
+#include "mainwindow/Window1.h"
+#include "platform/TimeValue.h"
+#include "polling/MyHTTPSocket.h"
+#include "polling/MyHTTPStatusSocket.h"
+#include "support/FakeReceiver.h"
+#include "support/RecordingNotifier.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The real main window's polling against fake receivers on 127.0.0.1, with
+// a clock the test sets and a notifier that records what is posted.
+class PollingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts count fake receivers and configures them as slots 0..count-1.
+    void configureReceivers(int count, bool save = true, bool notifyLogon = true,
+                            bool notifyFreq = true);
+    FakeReceiver &kiwi(int slot) { return *m_kiwis[size_t(slot)]; }
+
+    // One timer tick at the given clock time, then the event loop until every
+    // slot listed has had its /users and /status answers handled.
+    void tickAndWait(const QDateTime &at, const QList<int> &answering);
+    void tickAndWaitAll(const QDateTime &at);
+    void setClock(const QDateTime &at);
+
+    // The Debug tab's lines, without the empty text after the last line end.
+    QStringList debugLines() const;
+    QStringList mainRows() const;
+    QStringList logRows(int slot) const;
+    QString fileText(const QString &name) const;
+    const QList<RecordingNotifier::Notice> &notices() const { return m_notifier->notices; }
+
+    static double timeValue(const QDateTime &at) { return TimeValue::fromDateTime(at); }
+
+    Window1 &window = window1();
+    const QDateTime t0{QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC};
+    QTemporaryDir programFolder;
+
+private:
+    std::vector<std::unique_ptr<FakeReceiver>> m_kiwis;
+    RecordingNotifier *m_notifier = nullptr;
+    QDateTime m_now;
+};

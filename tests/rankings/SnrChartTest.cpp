@@ -1,0 +1,83 @@
+#include "platform/chart/ChartTime.h"
+#include "platform/chart/XYChart.h"
+#include "rankings/SnrChart.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SnrClass sample(int day, int hour, qint64 value)
+{
+    SnrClass s;
+    s.snr0_30000 = value;
+    s.snr1800_30000 = value - 2;
+    s.snr0_1800 = value - 4;
+    s.snr1800_10000 = value - 6;
+    s.snr10000_20000 = value - 8;
+    s.snr20000_30000 = value - 10;
+    s.dt = QDateTime(QDate(2024, 3, day), QTime(hour, 0), Qt::LocalTime);
+    return s;
+}
+
+SnrClass undated(qint64 value)
+{
+    SnrClass s = sample(1, 0, value);
+    s.dt.reset();
+    return s;
+}
+
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(SnrChart, DrawsTheDatedSamplesInDateOrderWithFixedScale)
+{
+    QList<SnrClass> samples = {sample(9, 12, 40), undated(3), sample(7, 6, 30), sample(8, 0, 35)};
+    const std::unique_ptr<XYChart> chart = SnrChart::build(samples, 600, 400);
+    ASSERT_TRUE(chart);
+
+    // Sorted in place, oldest first, the sample without a date at the end.
+    ASSERT_EQ(samples.size(), 4);
+    EXPECT_EQ(samples[0].snr0_30000, 30);
+    EXPECT_EQ(samples[1].snr0_30000, 35);
+    EXPECT_EQ(samples[2].snr0_30000, 40);
+    EXPECT_FALSE(samples[3].dt.has_value());
+
+    const QImage image = chart->makeImage();
+    ASSERT_EQ(image.size(), QSize(600, 400));
+    EXPECT_EQ(chart->plotArea(), QRect(60, 30, 520, 270));
+    // The three curves with colours of their own are drawn.
+    EXPECT_GT(pixelsOf(image, qRgb(0xFF, 0x9A, 0x00)), 50);
+    EXPECT_GT(pixelsOf(image, qRgb(0xFF, 0x00, 0xFF)), 50);
+    EXPECT_GT(pixelsOf(image, qRgb(0x70, 0xE0, 0xFF)), 50);
+
+    EXPECT_NEAR(chart->getYValue(30), 50.0, 0.01);
+    EXPECT_NEAR(chart->getYValue(300), 0.0, 0.01);
+    const double first = ChartTime::fromDateTime(*samples[0].dt);
+    const double last = ChartTime::fromDateTime(*samples[2].dt);
+    EXPECT_LE(chart->getXValue(60), first + 1);
+    EXPECT_GE(chart->getXValue(580), last - 1);
+}
+
+TEST(SnrChart, OneSampleGivesAChartAndNoDatedSampleGivesNone)
+{
+    QList<SnrClass> one = {sample(7, 9, 25)};
+    const std::unique_ptr<XYChart> chart = SnrChart::build(one, 300, 250);
+    ASSERT_TRUE(chart);
+    EXPECT_FALSE(chart->makeImage().isNull());
+
+    QList<SnrClass> noDates = {undated(1), undated(2)};
+    EXPECT_FALSE(SnrChart::build(noDates, 600, 400));
+    QList<SnrClass> none;
+    EXPECT_FALSE(SnrChart::build(none, 600, 400));
+}

@@ -1,0 +1,202 @@
+#include "app/MainMenuBar.h"
+#include "platform/chart/XYChart.h"
+#include "rankings/SnrGraphWindow.h"
+#include "rankings/SnrGraphingClass.h"
+#include "rankings/SnrSocket.h"
+#include "support/FakeReceiver.h"
+#include "support/FakeReceiverSnr.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime historyEnd(QDate(2024, 3, 7), QTime(9, 0), Qt::LocalTime);
+
+QList<FakeReceiverSnr::Sample> flatHistory(int hours, int level)
+{
+    QList<FakeReceiverSnr::Sample> samples = FakeReceiverSnr::history(historyEnd, hours);
+    for (FakeReceiverSnr::Sample &s : samples)
+        s.snr.fill(level);
+    return samples;
+}
+
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    }
+    return count;
+}
+
+class SnrGraph : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kiwi.start());
+        FakeReceiverSnr::serve(kiwi, FakeReceiverSnr::history(historyEnd, 24));
+    }
+
+    QString kiwiUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(kiwi.port()); }
+
+    FakeReceiver kiwi;
+};
+
+} // namespace
+
+TEST_F(SnrGraph, WindowShowsTheReceiversHistoryAndPointerReadOut)
+{
+    QPointer<SnrGraphWindow> window = new SnrGraphWindow;
+    SnrGraphingClass *canvas = window->CanvasSnrGraphs();
+    EXPECT_EQ(window->windowTitle(), "Untitled");
+    EXPECT_EQ(canvas->objectName(), "CanvasSnrGraphs");
+    EXPECT_EQ(canvas->theParent, window.data());
+
+    window->init(kiwiUrl());
+    EXPECT_EQ(window->windowTitle(), kiwiUrl());
+    QTRY_COMPARE(canvas->snrArray.size(), 24);
+    EXPECT_EQ(kiwi.requestCount("/snr"), 1);
+    EXPECT_EQ(canvas->snrArray.first().dateString, FakeReceiverSnr::stamp(historyEnd.addSecs(-23 * 3600)));
+
+    // The chart fills the window and shows its curves.
+    EXPECT_EQ(canvas->size(), QSize(600, 400));
+    const QImage shown = canvas->grab().toImage();
+    ASSERT_TRUE(canvas->c);
+    EXPECT_GT(pixelsOf(shown, qRgb(0xFF, 0x9A, 0x00)), 50);
+
+    // Pointer over the plot area: the title gains the date and the value.
+    canvas->Event_MouseMove(60, 30);
+    const QRegularExpression readOut(QStringLiteral("^%1 (\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d) 50\\.0 dB$")
+                                         .arg(QRegularExpression::escape(kiwiUrl())));
+    const QRegularExpressionMatch match = readOut.match(window->windowTitle());
+    ASSERT_TRUE(match.hasMatch()) << window->windowTitle().toStdString();
+    const QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("MM/dd/yyyy HH:mm"));
+    EXPECT_LE(at, historyEnd.addSecs(-23 * 3600));
+    EXPECT_GE(at, historyEnd.addDays(-2));
+
+    canvas->Event_MouseMove(300, 300);
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" .0 dB"))) << window->windowTitle().toStdString();
+    canvas->Event_MouseMove(59, 100);
+    EXPECT_EQ(window->windowTitle(), kiwiUrl());
+    canvas->Event_MouseMove(100, 100);
+    canvas->Event_MouseExit();
+    EXPECT_EQ(window->windowTitle(), kiwiUrl());
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+TEST_F(SnrGraph, EachReplyReplacesTheSamplesAndAnEmptyOneBlanksTheChart)
+{
+    SnrGraphingClass canvas;
+    canvas.resize(600, 400);
+    QWidget holder;
+    holder.setWindowTitle(QStringLiteral("Holder"));
+    canvas.theParent = &holder;
+
+    // A pointer movement before any chart saves the title and changes nothing.
+    canvas.Event_MouseMove(100, 100);
+    EXPECT_EQ(canvas.parentTitle, "Holder");
+    EXPECT_EQ(holder.windowTitle(), "Holder");
+
+    canvas.theSocket->get(kiwiUrl() + "/snr");
+    QTRY_COMPARE(canvas.snrArray.size(), 24);
+    canvas.grab();
+    ASSERT_TRUE(canvas.c);
+
+    FakeReceiverSnr::serve(kiwi, flatHistory(3, 40));
+    canvas.theSocket->get(kiwiUrl() + "/snr");
+    QTRY_COMPARE(canvas.snrArray.size(), 3);
+    EXPECT_EQ(canvas.snrArray.at(0).snr20000_30000, 40);
+
+    FakeReceiver::Response errorPage;
+    errorPage.status = 404;
+    errorPage.body = "<html>Not Found</html>";
+    kiwi.setOverride("/snr", errorPage);
+    canvas.theSocket->get(kiwiUrl() + "/snr");
+    QTRY_VERIFY(canvas.snrArray.isEmpty());
+    const QImage blank = canvas.grab().toImage();
+    EXPECT_EQ(pixelsOf(blank, qRgb(0xFF, 0x9A, 0x00)), 0);
+    // The last chart stays for the read-out.
+    ASSERT_TRUE(canvas.c);
+    canvas.Event_MouseMove(100, 100);
+    EXPECT_TRUE(holder.windowTitle().startsWith(QStringLiteral("Holder "))) << holder.windowTitle().toStdString();
+}
+
+TEST_F(SnrGraph, OnlyTheReplyForTheReceiverAskedForLastIsDrawn)
+{
+    FakeReceiver slowKiwi;
+    ASSERT_TRUE(slowKiwi.start());
+    FakeReceiverSnr::serve(slowKiwi, flatHistory(5, 11));
+    FakeReceiver::Response slow;
+    slow.body = FakeReceiverSnr::body(flatHistory(5, 11));
+    slow.delayMs = 300;
+    slowKiwi.setOverride("/snr", slow);
+    FakeReceiverSnr::serve(kiwi, flatHistory(2, 42));
+
+    SnrGraphingClass canvas;
+    canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(slowKiwi.port()));
+    QTRY_COMPARE(slowKiwi.requestCount("/snr"), 1);
+    canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
+    QTRY_COMPARE(canvas.snrArray.size(), 2);
+    QTest::qWait(500); // the slow receiver has answered by now
+    ASSERT_EQ(canvas.snrArray.size(), 2);
+    EXPECT_EQ(canvas.snrArray.at(0).snr0_30000, 42);
+}
+
+TEST_F(SnrGraph, AWindowClosedWhileItsRequestIsOutstandingReceivesNothing)
+{
+    FakeReceiver::Response slow;
+    slow.body = FakeReceiverSnr::body(flatHistory(5, 11));
+    slow.delayMs = 200;
+    kiwi.setOverride("/snr", slow);
+
+    QPointer<SnrGraphWindow> window = new SnrGraphWindow;
+    window->init(kiwiUrl());
+    QTRY_COMPARE(kiwi.requestCount("/snr"), 1);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QTest::qWait(400); // the answer arrives after the window has gone
+    SUCCEED();
+}
+
+TEST_F(SnrGraph, CloseCommandClosesOnlyTheGraphWindowInFront)
+{
+    QPointer<SnrGraphWindow> first = new SnrGraphWindow;
+    QPointer<SnrGraphWindow> second = new SnrGraphWindow;
+    first->init(kiwiUrl());
+    second->init(kiwiUrl());
+    EXPECT_EQ(first->windowTitle(), second->windowTitle());
+    EXPECT_EQ(first->FileClose(), menuItem(QStringLiteral("FileClose")));
+    EXPECT_EQ(first->FileClose()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+
+    EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("FileClose"), second));
+    QTRY_VERIFY(second.isNull());
+    EXPECT_FALSE(first.isNull());
+
+    QWidget otherWindow;
+    EXPECT_FALSE(mainMenuBar().dispatch(QStringLiteral("FileClose"), &otherWindow));
+    EXPECT_FALSE(first.isNull());
+    first->close();
+    QTRY_VERIFY(first.isNull());
+}
+
+TEST_F(SnrGraph, ChartFollowsTheWindowSizeWithinItsLimits)
+{
+    SnrGraphWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(window.minimumSize(), QSize(64, 64));
+    EXPECT_EQ(window.maximumSize(), QSize(32000, 32000));
+    window.resize(900, 700);
+    QTRY_COMPARE(window.CanvasSnrGraphs()->size(), window.centralWidget()->size());
+    EXPECT_EQ(window.CanvasSnrGraphs()->width(), 900);
+    window.resize(10, 10);
+    EXPECT_EQ(window.size(), QSize(64, 64).expandedTo(window.minimumSizeHint()));
+}

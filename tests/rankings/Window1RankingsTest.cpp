@@ -1,0 +1,276 @@
+#include "mainwindow/WindowFixture.h"
+#include "rankings/SnrGraphWindow.h"
+#include "rankings/SnrGraphingClass.h"
+#include "support/FakeRankingServer.h"
+#include "support/FakeReceiver.h"
+#include "support/FakeReceiverSnr.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+const QStringList statusRows = {"Getting rankings...", "Got KiwiSDR List",
+                                "If the list does not update, please try again"};
+
+// Catches what would be opened in the browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+QList<SnrGraphWindow *> graphWindows()
+{
+    QList<SnrGraphWindow *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *graph = qobject_cast<SnrGraphWindow *>(w); graph && graph->isVisible())
+            windows << graph;
+    }
+    return windows;
+}
+
+class RankingsTab : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Window1::setRankingListUrlForTesting(server.url());
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    }
+
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        for (SnrGraphWindow *w : graphWindows())
+            delete w;
+        Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
+        WindowTest::TearDown();
+    }
+
+    ListBox *list() const { return window->ListboxRankings(); }
+
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int row = 0; row < list()->rowCount(); ++row)
+            texts << list()->cellText(row, c);
+        return texts;
+    }
+
+    // Chooses the Rankings tab as the user does (from another tab).
+    void chooseRankings()
+    {
+        showPage(0);
+        window->TabPanelMain()->setCurrentIndex(7);
+    }
+
+    void chooseAndWaitForList()
+    {
+        const qsizetype before = server.requestCount();
+        chooseRankings();
+        QTRY_COMPARE(server.requestCount(), before + 1);
+        QTRY_VERIFY(list()->rowCount() == 0 || list()->cellText(0, 0) != statusRows.first());
+    }
+
+    FakeRankingServer server;
+    UrlRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(RankingsTab, ChoosingTheTabFillsTheListRankedBySnrAndMarksOwnReceivers)
+{
+    open();
+    window->KiwiSDR[4].name = QStringLiteral("my kiwi");
+    server.setEntries({{"a", "Alpha", "http://alpha.example:8073", "12"},
+                       {"b", "My Kiwi", "http://mine.example:8073", "31"},
+                       {"c", "Charlie", "http://charlie.example:8073", "20.5"},
+                       {"d", "Delta", "http://delta.example:8073", ""}});
+    server.setHold(true);
+    chooseRankings();
+    EXPECT_EQ(column(0), QStringList({"Getting rankings..."}));
+    EXPECT_EQ(list()->columnWidths(), "*,0,0,0");
+    EXPECT_TRUE(window->kiwiSdrListString.isEmpty());
+    QTRY_COMPARE(server.requestCount(), 1);
+
+    server.setHold(false);
+    chooseAndWaitForList();
+    const QList<QStringList> expected = {
+        {"1", "31 dB", "My Kiwi", "http://mine.example:8073"},
+        {"2", "20.5 dB", "Charlie", "http://charlie.example:8073"},
+        {"3", "12 dB", "Alpha", "http://alpha.example:8073"},
+        {"4", "0 dB", "Delta", "http://delta.example:8073"},
+    };
+    EXPECT_EQ(list()->allCellTexts(), expected);
+    EXPECT_EQ(list()->columnWidths(), "70,70,*,0");
+    EXPECT_EQ(list()->rowTag(0), QVariant(1));
+    for (int row = 1; row < 4; ++row)
+        EXPECT_FALSE(list()->rowTag(row).isValid()) << row;
+    EXPECT_TRUE(window->kiwiSdrListString.contains("\"name\":\"Charlie\""));
+
+    // Every choice of the tab downloads the list again.
+    server.setEntries({{"e", "Echo", "http://echo.example:8073", "5"}});
+    chooseAndWaitForList();
+    EXPECT_EQ(column(2), QStringList({"Echo"}));
+    EXPECT_EQ(server.requestCount(), 3);
+}
+
+TEST_F(RankingsTab, EmptyAndUselessRepliesEndInTheirStates)
+{
+    open();
+    server.setBody("");
+    chooseRankings();
+    QTRY_COMPARE(list()->rowCount(), 3);
+    EXPECT_EQ(column(0), statusRows);
+    EXPECT_EQ(list()->columnWidths(), "*,0,0,0");
+
+    server.setBody("<html><body>502 Bad Gateway</body></html>\n");
+    chooseAndWaitForList();
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_EQ(list()->columnWidths(), "70,70,*,0");
+}
+
+TEST_F(RankingsTab, OwnReceiversArePaintedInTheHighlightColour)
+{
+    open();
+    window->KiwiSDR[20].name = QStringLiteral("MINE");
+    server.setEntries({{"a", "Other", "http://other.example", "30"}, {"b", "mine", "http://mine.example", "10"}});
+    chooseAndWaitForList();
+    ASSERT_EQ(list()->rowCount(), 2);
+
+    QImage cell(40, 16, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter g(&cell);
+    EXPECT_FALSE(window->ListboxRankings_CellBackgroundPaint(&g, 0, 1, cell.rect()));
+    EXPECT_FALSE(window->ListboxRankings_CellBackgroundPaint(&g, 2, 1, cell.rect()));
+    EXPECT_EQ(cell.pixel(20, 8), qRgb(255, 255, 255));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(window->ListboxRankings_CellBackgroundPaint(&g, 1, c, cell.rect())) << c;
+    g.end();
+    EXPECT_EQ(cell.pixel(0, 0), qRgb(208, 208, 255));
+    EXPECT_EQ(cell.pixel(39, 15), qRgb(208, 208, 255));
+
+    // And the list really draws it behind the row.
+    list()->resize(500, 200);
+    const QImage shown = list()->viewport()->grab().toImage();
+    const QRect second = list()->visualItemRect(list()->item(1, 2));
+    EXPECT_EQ(shown.pixel(second.center() + QPoint(0, second.height() / 2 - 1)) & 0xFFFFFF, 0xD0D0FFu);
+}
+
+TEST_F(RankingsTab, SearchSelectsTheNthMatchWithPrevAndNext)
+{
+    open();
+    server.setEntries({{"1", "Hamburg", "http://h.example", "40"},
+                       {"2", "Berlin", "http://b.example", "30"},
+                       {"3", "GRAHAM", "http://g.example", "20"},
+                       {"4", "Cheltenham", "http://c.example", "10"}});
+    chooseAndWaitForList();
+
+    window->TextFieldRankingSearch()->setText("ham");
+    EXPECT_EQ(list()->selectedRow(), 0);
+    window->PushButtonRankingFindNext()->click();
+    EXPECT_EQ(list()->selectedRow(), 2);
+    window->PushButtonRankingFindNext()->click();
+    EXPECT_EQ(list()->selectedRow(), 3);
+    window->PushButtonRankingFindNext()->click(); // past the last match
+    window->PushButtonRankingFindNext()->click();
+    EXPECT_EQ(list()->selectedRow(), 3);
+    EXPECT_EQ(window->rankingSearchNumber, 4);
+    window->PushButtonRankingFindPrev()->click();
+    window->PushButtonRankingFindPrev()->click();
+    EXPECT_EQ(list()->selectedRow(), 3);
+    window->PushButtonRankingFindPrev()->click();
+    EXPECT_EQ(list()->selectedRow(), 2);
+    for (int i = 0; i < 4; ++i)
+        window->PushButtonRankingFindPrev()->click();
+    EXPECT_EQ(window->rankingSearchNumber, 0);
+    EXPECT_EQ(list()->selectedRow(), 0);
+
+    // Emptying the field keeps the search; a text nobody has keeps the selection.
+    window->TextFieldRankingSearch()->clear();
+    EXPECT_EQ(window->rankingsSearchString, "ham");
+    window->PushButtonRankingFindNext()->click();
+    EXPECT_EQ(list()->selectedRow(), 2);
+    list()->setSelectedRow(1);
+    window->TextFieldRankingSearch()->setText("zzz");
+    EXPECT_EQ(list()->selectedRow(), 1);
+    // Typing narrows from the first match again.
+    window->TextFieldRankingSearch()->setText("b");
+    EXPECT_EQ(list()->selectedRow(), 0);
+    window->TextFieldRankingSearch()->setText("be");
+    EXPECT_EQ(list()->selectedRow(), 1);
+}
+
+TEST_F(RankingsTab, DoubleClickOpensOnlyWebAddresses)
+{
+    open();
+    server.setEntries({{"1", "Web", "http://kiwi.example:8073", "30"}, {"2", "File", "file:///etc/passwd", "20"}});
+    chooseAndWaitForList();
+
+    list()->setSelectedRow(-1);
+    window->ListboxRankings_DoubleClick();
+    EXPECT_TRUE(recorder.opened.isEmpty());
+
+    list()->setSelectedRow(0);
+    emit list()->rowDoubleClicked(0);
+    EXPECT_EQ(recorder.opened, QList<QUrl>({QUrl("http://kiwi.example:8073")}));
+
+    list()->setSelectedRow(1);
+    emit list()->rowDoubleClicked(1);
+    EXPECT_EQ(recorder.opened.size(), 1);
+    EXPECT_TRUE(window->TextAreaDebug()->toPlainText().contains("file:///etc/passwd"));
+}
+
+TEST_F(RankingsTab, ContextualMenuOpensAGraphWindowPerChoice)
+{
+    FakeReceiver kiwi;
+    ASSERT_TRUE(kiwi.start());
+    FakeReceiverSnr::serve(kiwi, FakeReceiverSnr::history(QDateTime::currentDateTime(), 12));
+    const QString kiwiUrl = QStringLiteral("http://127.0.0.1:%1").arg(kiwi.port());
+    open();
+    window->resize(900, 700);
+    server.setEntries({{"1", "Local", kiwiUrl, "30"}, {"2", "Bad", "javascript:alert(1)", "20"}});
+    chooseAndWaitForList();
+
+    const QRect first = list()->visualItemRect(list()->item(0, 0));
+    EXPECT_EQ(list()->contextualMenuItems(first.center().x(), first.center().y()), QList<int>({3}));
+    EXPECT_EQ(window->contextualRow, 0);
+    EXPECT_TRUE(list()->contextualMenuItems(10, list()->viewport()->height() - 2).isEmpty());
+    QMenu menu;
+    EXPECT_FALSE(window->ListboxRankings_ConstructContextualMenu(&menu, -1, 5));
+    EXPECT_EQ(window->contextualRow, -1);
+    EXPECT_FALSE(window->ListboxRankings_ContextualMenuAction(3));
+    EXPECT_TRUE(graphWindows().isEmpty());
+
+    list()->contextualMenuItems(first.center().x(), first.center().y());
+    EXPECT_FALSE(list()->chooseContextualMenuItem(3));
+    EXPECT_FALSE(list()->chooseContextualMenuItem(3));
+    const QList<SnrGraphWindow *> windows = graphWindows();
+    ASSERT_EQ(windows.size(), 2);
+    for (SnrGraphWindow *w : windows) {
+        EXPECT_EQ(w->windowTitle(), kiwiUrl);
+        QTRY_COMPARE(w->CanvasSnrGraphs()->snrArray.size(), 12);
+    }
+    EXPECT_EQ(kiwi.requestCount("/snr"), 2);
+
+    // A row whose address is no web address opens nothing.
+    const QRect second = list()->visualItemRect(list()->item(1, 0));
+    list()->contextualMenuItems(second.center().x(), second.center().y());
+    list()->chooseContextualMenuItem(3);
+    EXPECT_EQ(graphWindows().size(), 2);
+}
+
+#include "Window1RankingsTest.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/LocalHttpServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The public ranking list for tests: serves one receiver list on
+// 127.0.0.1, written the way the public list writes it (one quoted
+// "key":"value" pair per line), or any body a test gives.
+class FakeRankingServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Entry
+    {
+        QString id;
+        QString name;
+        QString url;
+        QString snr; // empty: the entry has no snr line
+    };
+
+    explicit FakeRankingServer(QObject *parent = nullptr);
+
+    static QByteArray listBody(const QList<Entry> &entries);
+
+    void setEntries(const QList<Entry> &entries) { m_body = listBody(entries); }
+    void setBody(const QByteArray &body) { m_body = body; }
+    // Held requests are never answered, as a list service that hangs.
+    void setHold(bool hold) { m_hold = hold; }
+
+    QString url() const { return m_server.url(QStringLiteral("/kiwisdr_snr.json")); }
+    qsizetype requestCount() const { return m_server.requests().size(); }
+
+private:
+    LocalHttpServer m_server;
+    QByteArray m_body;
+    bool m_hold = false;
+};

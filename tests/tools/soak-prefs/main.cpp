@@ -1,0 +1,51 @@
+// Writes a preferences file that points Tarnwick at a farm of fake receivers
+// on 127.0.0.1, for long runs. The file goes where the program will read it,
+// so run this with the same HOME / XDG_CONFIG_HOME as the program.
+#include "app/App.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    App application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Preferences for a long run against fake receivers."));
+    parser.addHelpOption();
+    const QCommandLineOption firstPort(QStringLiteral("first-port"), QStringLiteral("Port of the first receiver."),
+                                       QStringLiteral("port"), QStringLiteral("18073"));
+    const QCommandLineOption count(QStringLiteral("receivers"), QStringLiteral("Number of receivers."),
+                                   QStringLiteral("count"), QStringLiteral("21"));
+    const QCommandLineOption seconds(QStringLiteral("refresh"), QStringLiteral("Polling period in seconds."),
+                                     QStringLiteral("seconds"), QStringLiteral("1"));
+    parser.addOptions({firstPort, count, seconds});
+    parser.process(application);
+
+    const int receivers = qBound(1, parser.value(count).toInt(), 21);
+    const int port0 = parser.value(firstPort).toInt();
+    application.ReadPrefs();
+    application.url.clear();
+    application.port.clear();
+    application.doNotifyLogonOff.clear();
+    application.doSave.clear();
+    application.numLines.clear();
+    application.lastReceivedStatusTimestamp.clear();
+    application.kiwiStatusMsg.clear();
+    application.doNotifyFreqChange.clear();
+    for (int r = 0; r < receivers; ++r) {
+        application.url.append(QStringLiteral("127.0.0.1"));
+        application.port.append(QString::number(port0 + r));
+        application.doNotifyLogonOff.append(false);
+        application.doSave.append(true);
+        application.numLines.append(14);
+        application.lastReceivedStatusTimestamp.append(0.0);
+        application.kiwiStatusMsg.append(QString());
+        application.doNotifyFreqChange.append(false);
+    }
+    application.numberOfKiwiSDR = receivers;
+    application.updateSecs = parser.value(seconds).toInt();
+    application.noUpdateCheck = true;
+    application.WritePrefs();
+    QTextStream(stdout) << "Wrote preferences for " << receivers << " receivers" << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "usage/UsageTable.h"
+
+#include "UsageFixture.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using UsageTable::Query;
+
+QMap<QString, QString> rows(const UsageTotals &totals)
+{
+    QMap<QString, QString> out;
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        out.insert(totals.key(i), UsageTable::usageCell(totals.total(i)));
+    return out;
+}
+
+Query noFilter(int keyChoice)
+{
+    Query q;
+    q.keyChoice = keyChoice;
+    q.lower = 0;
+    q.upper = UsageTable::noUpperLimit(QDateTime::currentDateTimeUtc());
+    return q;
+}
+
+TEST(UsageTableTest, TotalsPerAddressAndPerName)
+{
+    UsageTotals byAddress;
+    UsageTable::addRecords(UsageFixture::slot0(), noFilter(0), byAddress);
+    const QMap<QString, QString> expectedByAddress{
+        {"10.0.0.1", "00000158 seconds    2.63 minutes"},
+        {"10.0.0.2", "00003598 seconds    59.97 minutes"},
+        {"172.16.0.4", "00000000 seconds    0 seconds"},
+        {"192.168.5.10", "00000000 seconds    0 seconds"},
+    };
+    EXPECT_EQ(rows(byAddress), expectedByAddress);
+
+    UsageTotals byName;
+    UsageTable::addRecords(UsageFixture::slot0(), noFilter(1), byName);
+    const QMap<QString, QString> expectedByName{
+        {"alice", "00000158 seconds    2.63 minutes"},
+        {"bob", "00003598 seconds    59.97 minutes"},
+        {"dave", "00000000 seconds    0 seconds"},
+        {"carol", "00000000 seconds    0 seconds"},
+    };
+    EXPECT_EQ(rows(byName), expectedByName);
+    // Keys come in the order the walk from the last line meets them.
+    EXPECT_EQ(byName.key(0), "carol");
+    EXPECT_EQ(byName.key(3), "bob");
+}
+
+TEST(UsageTableTest, AllReceiversAddUpPerUser)
+{
+    UsageTotals totals;
+    UsageTable::addRecords(UsageFixture::slot0(), noFilter(0), totals);
+    UsageTable::addRecords(UsageFixture::slot1(), noFilter(0), totals);
+    EXPECT_EQ(totals.totalOf("10.0.0.1"), 3758);
+    EXPECT_EQ(UsageTable::usageCell(totals.totalOf("10.0.0.1")), "00003758 seconds    1.04 hours");
+    EXPECT_EQ(totals.size(), 4);
+}
+
+struct RangeCase {
+    const char *from;
+    const char *to;
+    QStringList keys;
+};
+
+TEST(UsageTableTest, DateRangeKeepsOnlyWholeRecordsInside)
+{
+    const RangeCase cases[] = {
+        {"2024-03-07", "2024-03-08", {"10.0.0.1", "10.0.0.2", "172.16.0.4"}},
+        {"2024-03-08", "", {"192.168.5.10"}},
+        {"", "2024-03-07", {}},
+        {"2024-03-07", "2024-03-07", {}},
+        {"not a date", "2024-03-08", {"10.0.0.1", "10.0.0.2", "172.16.0.4"}},
+        {"3/8/2024", "garbage", {"192.168.5.10"}},
+    };
+    for (const RangeCase &c : cases) {
+        Query q = noFilter(0);
+        q.lower = UsageTable::parseDate(c.from).value_or(0);
+        q.upper = UsageTable::parseDate(c.to).value_or(UsageTable::noUpperLimit(QDateTime::currentDateTimeUtc()));
+        UsageTotals totals;
+        UsageTable::addRecords(UsageFixture::slot0(), q, totals);
+        QStringList keys;
+        for (qsizetype i = 0; i < totals.size(); ++i)
+            keys << totals.key(i);
+        keys.sort();
+        EXPECT_EQ(keys, c.keys) << c.from << " - " << c.to;
+    }
+}
+
+TEST(UsageTableTest, RangeEdgesCountTheSecondsInside)
+{
+    const double d = UsageFixture::day0();
+    // Start one second before the first day: counted start is the day's start.
+    const QByteArray text = UsageFixture::record(0, "a", "1.1.1.1", d - 1, d + 86401)
+                            + UsageFixture::record(0, "b", "2.2.2.2", d - 2, d + 10)
+                            + UsageFixture::record(0, "c", "3.3.3.3", d + 10, d + 86402);
+    Query q = noFilter(0);
+    q.lower = d;
+    q.upper = d + 86400;
+    UsageTotals totals;
+    UsageTable::addRecords(text, q, totals);
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_EQ(totals.key(0), "1.1.1.1");
+    EXPECT_EQ(totals.total(0), 86400);
+}
+
+TEST(UsageTableTest, FilterMatchesInsideTheChosenFieldOnly)
+{
+    Query q = noFilter(0);
+    q.filter = "0.0.";
+    q.matchMode = 0;
+    UsageTotals totals;
+    UsageTable::addRecords(UsageFixture::slot0(), q, totals);
+    EXPECT_EQ(totals.size(), 2); // 10.0.0.1 and 10.0.0.2
+
+    q.filter = "ali"; // a name, while matching addresses
+    UsageTotals none;
+    UsageTable::addRecords(UsageFixture::slot0(), q, none);
+    EXPECT_EQ(none.size(), 0);
+
+    q.matchMode = 1;
+    q.keyChoice = 0; // matched on the name, still grouped by address
+    UsageTotals byAddress;
+    UsageTable::addRecords(UsageFixture::slot0(), q, byAddress);
+    ASSERT_EQ(byAddress.size(), 1);
+    EXPECT_EQ(byAddress.key(0), "10.0.0.1");
+}
+
+TEST(UsageTableTest, PeriodTextChangesUnitAtTheBoundaries)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "00000000 seconds    0 seconds"},       {42, "00000042 seconds    42 seconds"},
+        {59, "00000059 seconds    59 seconds"},     {60, "00000060 seconds    1.00 minutes"},
+        {3599, "00003599 seconds    59.98 minutes"}, {3600, "00003600 seconds    1.00 hours"},
+        {84600, "00084600 seconds    23.50 hours"},  {86400, "00086400 seconds    1.00 days"},
+        {90000, "00090000 seconds    1.04 days"},
+    };
+    for (const auto &[seconds, cell] : cases)
+        EXPECT_EQ(UsageTable::usageCell(seconds), cell);
+    EXPECT_EQ(UsageTable::periodText(42), "42 seconds");
+}
+
+TEST(UsageTableTest, BadRecordsAreSkippedWithoutHarm)
+{
+    const double d = UsageFixture::day0();
+    QByteArray text = UsageFixture::record(0, "ok", "1.1.1.1", d, d + 12);
+    text += "0\tx\tx\tn\tl\t2.2.2.2\te\tsoon\tlater\t\n"; // non-numeric times count as 0
+    text += QByteArray("\x00\xff\t\xfe\n\t\t\t\t\t\t\t\t\t\t\t\t\n", 17);
+    text += QByteArray(1000, '\t');
+    text += "\r\n\r\n";
+    Query q = noFilter(0);
+    UsageTotals totals;
+    UsageTable::addRecords(text, q, totals);
+    EXPECT_EQ(totals.totalOf("1.1.1.1"), 10);
+    EXPECT_EQ(totals.totalOf("2.2.2.2"), 0);
+    EXPECT_EQ(totals.size(), 2);
+    // Random bytes: only that nothing breaks.
+    QByteArray noise;
+    for (int i = 0; i < 5000; ++i)
+        noise.append(static_cast<char>((i * 7919) % 251));
+    UsageTable::addRecords(noise, q, totals);
+}
+
+TEST(UsageTableTest, DatesParseToTheStartOfTheDayInUtc)
+{
+    const double d = UsageFixture::day0();
+    EXPECT_EQ(UsageTable::parseDate("2024-03-07"), d);
+    EXPECT_EQ(UsageTable::parseDate(" 3/7/2024 "), d);
+    EXPECT_EQ(UsageTable::parseDate("7.3.2024"), d);
+    EXPECT_EQ(UsageTable::parseDate("2024-03-07T01:00:00"), d + 3600);
+    EXPECT_FALSE(UsageTable::parseDate("").has_value());
+    EXPECT_FALSE(UsageTable::parseDate("yesterday").has_value());
+    const double far = UsageTable::noUpperLimit(QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(TimeValue::toDateTime(far).date(), QDate(4000, 2, 29));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "../mainwindow/WindowFixture.h"
+#include "UsageFixture.h"
+
+#include "app/App.h"
+#include "polling/ConnectionLog.h"
+#include "usage/BarChart.h"
+
+#include <QFile>
+
+#include <numeric>
+
+namespace {
+
+void writeRecords(qint64 slot, const QByteArray &bytes)
+{
+    QFile file(ConnectionLog::recordFilePath(slot));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void removeRecords()
+{
+    for (qint64 slot = 0; slot <= 20; ++slot)
+        QFile::remove(ConnectionLog::recordFilePath(slot));
+}
+
+class UsageWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        removeRecords();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        removeRecords();
+    }
+
+    // The table as "key = usage" lines, sorted (the row order is free).
+    QStringList table() const
+    {
+        QStringList rows;
+        for (const QStringList &cells : window->ListboxUsage()->allCellTexts())
+            rows << cells.value(0) + " = " + cells.value(1);
+        rows.sort();
+        return rows;
+    }
+
+    void generate(int by, int kiwi, const QString &from = {}, const QString &to = {}, const QString &filter = {})
+    {
+        window->PopupMenuUsageBy()->setCurrentIndex(by);
+        window->PopupMenuUsageKiwis()->setCurrentIndex(kiwi);
+        window->TextFieldUsageDate1()->setText(from);
+        window->TextFieldUsageDate2()->setText(to);
+        window->TextFieldUsageFilter()->setText(filter);
+        QTest::mouseClick(window->PushButtonGenerateUsage(), Qt::LeftButton);
+    }
+};
+
+TEST_F(UsageWindowTest, ReceiverMenuListsAllThenEveryAddress)
+{
+    setReceivers({"127.0.0.1", "127.0.0.2"}, {sinkPort(0), sinkPort(1)});
+    open();
+    QComboBox *menu = window->PopupMenuUsageKiwis();
+    ASSERT_EQ(menu->count(), 3);
+    EXPECT_EQ(menu->itemText(0), "All");
+    EXPECT_EQ(menu->itemText(2), "127.0.0.2");
+    EXPECT_EQ(menu->currentIndex(), 0);
+}
+
+TEST_F(UsageWindowTest, GenerateFillsTheTableFromTheChosenFiles)
+{
+    configureReceivers(2);
+    writeRecords(0, UsageFixture::slot0());
+    writeRecords(1, UsageFixture::slot1());
+    open();
+
+    generate(0, 0); // by address, all receivers
+    EXPECT_EQ(window->ListboxUsage()->heading(0), "IP Address");
+    EXPECT_EQ(window->ListboxUsage()->heading(1), "Usage");
+    EXPECT_EQ(table(), QStringList({"10.0.0.1 = 00003758 seconds    1.04 hours",
+                                    "10.0.0.2 = 00003598 seconds    59.97 minutes",
+                                    "172.16.0.4 = 00000000 seconds    0 seconds",
+                                    "192.168.5.10 = 00000000 seconds    0 seconds"}));
+
+    generate(1, 1, "2024-03-07", "2024-03-08"); // by name, receiver 0, one day
+    EXPECT_EQ(window->ListboxUsage()->heading(0), "User Name");
+    EXPECT_EQ(table(), QStringList({"alice = 00000158 seconds    2.63 minutes",
+                                    "bob = 00003598 seconds    59.97 minutes",
+                                    "dave = 00000000 seconds    0 seconds"}));
+
+    generate(1, 2, "2024-03-08"); // receiver 1 has nothing after that day
+    EXPECT_TRUE(table().isEmpty());
+    EXPECT_EQ(window->ListboxUsage()->heading(1), "Usage");
+
+    generate(0, 0, {}, {}, "0.0.");
+    EXPECT_EQ(table().size(), 2);
+}
+
+TEST_F(UsageWindowTest, NoReceiversOrNoFilesGiveAnEmptyTable)
+{
+    open();
+    generate(0, 0);
+    EXPECT_TRUE(table().isEmpty());
+    EXPECT_EQ(window->ListboxUsage()->heading(0), "IP Address");
+
+    configureReceivers(1);
+    app().numberOfKiwiSDR = 1;
+    generate(1, 0);
+    EXPECT_TRUE(table().isEmpty());
+    EXPECT_EQ(window->ListboxUsage()->heading(0), "User Name");
+}
+
+class GraphsWindowTest : public UsageWindowTest
+{
+protected:
+    // 14:37 UTC on the day after the fixture's day.
+    QDateTime now = QDateTime(QDate(2024, 3, 8), QTime(14, 37), Qt::UTC);
+
+    Window1 &openWithClock()
+    {
+        open();
+        window->setGraphsClock([this] { return now; });
+        window->show();
+        return *window;
+    }
+
+    static bool isNoData(const QImage &picture)
+    {
+        return picture == BarChart::noDataPicture(picture.size());
+    }
+};
+
+TEST_F(GraphsWindowTest, FirstShowingBuildsOneViewPerReceiverAndTheTotal)
+{
+    configureReceivers(3);
+    writeRecords(0, UsageFixture::slot0());
+    writeRecords(2, UsageFixture::slot1());
+    openWithClock();
+    EXPECT_FALSE(window->graphsInitDone);
+    window->TabPanelMain()->setCurrentIndex(3);
+    ASSERT_TRUE(window->graphsInitDone);
+    EXPECT_EQ(window->numberOfGraphs, 3);
+
+    const QRect first = window->BarGraphClass1(0)->geometry();
+    for (int i = 0; i < 3; ++i) {
+        const QRect view = window->BarGraphClass1(i)->geometry();
+        EXPECT_EQ(view.top(), first.top() + i * 102) << i;
+        EXPECT_EQ(view.size(), first.size()) << i;
+    }
+    const QRect total = window->BarGraphTotal()->geometry();
+    EXPECT_EQ(total.top(), first.top() + 306);
+    EXPECT_EQ(total.height(), 200);
+    EXPECT_TRUE(window->BarGraphTotal()->isVisible());
+
+    EXPECT_FALSE(isNoData(window->BarGraphClass1(0)->thePicture));
+    EXPECT_TRUE(isNoData(window->BarGraphClass1(1)->thePicture));
+    EXPECT_EQ(window->totalData.size(), 144);
+    // Scale 1 begins at 15:00 the day before: of the fixture only carol's
+    // record, just after midnight (bin 54), lies inside it.
+    EXPECT_EQ(window->totalData.at(54), 1);
+    EXPECT_EQ(std::accumulate(window->totalData.cbegin(), window->totalData.cend(), 0.0), 1.0);
+}
+
+TEST_F(GraphsWindowTest, SpaceCyclesTheTimeScaleAndEveryKeyRedraws)
+{
+    configureReceivers(2);
+    writeRecords(0, UsageFixture::slot0());
+    openWithClock();
+    window->TabPanelMain()->setCurrentIndex(3);
+    ASSERT_EQ(window->timeScale, 1);
+
+    const std::pair<QString, qint64> presses[] = {{" ", 2}, {"a", 2}, {" ", 3}, {" ", 1}};
+    for (const auto &[key, scale] : presses) {
+        window->BarGraphClass1(0)->thePicture = QImage();
+        EXPECT_FALSE(window->TabPanelMain_KeyDown(key));
+        EXPECT_EQ(window->timeScale, scale);
+        EXPECT_FALSE(window->BarGraphClass1(0)->thePicture.isNull()) << key.toStdString();
+    }
+    // Scale 2 shows the fixture's day: receiver 0 has users in it.
+    window->TabPanelMain_KeyDown(" ");
+    EXPECT_EQ(window->timeScale, 2);
+    EXPECT_EQ(window->totalData.size(), 168);
+    EXPECT_GT(std::accumulate(window->totalData.cbegin(), window->totalData.cend(), 0.0), 0.0);
+    EXPECT_TRUE(window->BarGraphTotal()->isVisible()); // two receivers, one with a file
+}
+
+TEST_F(GraphsWindowTest, NoFilesHideTheTotalAndOneReceiverNeverShowsIt)
+{
+    configureReceivers(2);
+    openWithClock();
+    window->TabPanelMain()->setCurrentIndex(3);
+    EXPECT_TRUE(window->totalData.isEmpty());
+    EXPECT_FALSE(window->BarGraphTotal()->isVisible());
+    EXPECT_TRUE(isNoData(window->BarGraphClass1(0)->thePicture));
+
+    app().numberOfKiwiSDR = 1;
+    writeRecords(0, UsageFixture::slot0());
+    window->MakeGraphs();
+    EXPECT_EQ(window->totalData.size(), 144);
+    EXPECT_FALSE(window->BarGraphTotal()->isVisible());
+}
+
+TEST_F(GraphsWindowTest, ResizingRedrawsAtTheNewWidthAndKeepsTheStack)
+{
+    configureReceivers(2);
+    writeRecords(0, UsageFixture::slot0());
+    writeRecords(1, UsageFixture::slot1());
+    openWithClock();
+    window->TabPanelMain()->setCurrentIndex(3);
+    const QRect before = window->BarGraphClass1(1)->geometry();
+    const QRect totalBefore = window->BarGraphTotal()->geometry();
+    for (const int grow : {100, 200}) {
+        window->setContentSize(window->contentSize() + QSize(grow, 50));
+        QCoreApplication::processEvents();
+        BarGraphClass *second = window->BarGraphClass1(1);
+        EXPECT_EQ(second->width(), window->BarGraphClass1(0)->width());
+        EXPECT_EQ(second->y(), before.y()) << grow;
+        EXPECT_EQ(window->BarGraphTotal()->y(), totalBefore.y()) << grow;
+        EXPECT_EQ(window->BarGraphTotal()->height(), 200) << grow;
+        EXPECT_EQ(second->thePicture.width(), second->width());
+    }
+}
+
+} // namespace
