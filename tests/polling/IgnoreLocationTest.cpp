@@ -1,3 +1,4 @@
+#include "app/MainMenuBar.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
 
@@ -93,6 +94,18 @@ TEST(IgnoreFileLocation, OpenFolderOpensTheDocumentsFolderForAMissingFile)
     EXPECT_TRUE(handled);
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(QFileInfo(ignoreFilePath()).absolutePath()));
+}
+
+TEST(IgnoreFileLocation, FileMenuItemRunsTheCommand)
+{
+    OpenedUrls opened;
+    bool handled = false;
+    const Shown shown = answerDialog(u"OK"_qs, [&] {
+        handled = mainMenuBar().dispatch(QStringLiteral("FileIgnoreFileLocation"), &window1());
+    });
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(shown.text, u"This is the location for your Ignore file:"_qs);
+    EXPECT_EQ(menuItem(QStringLiteral("FileIgnoreFileLocation"))->text(), u"Location Of Ignore File"_qs);
 }
 
 TEST(IgnoreFileLocation, PathWithShellCharactersIsNeverRunAsACommand)
