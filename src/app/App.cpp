@@ -84,6 +84,11 @@ bool App::Event_CancelClose()
     return false;
 }
 
+bool App::IsEventImplemented(const QString &eventName)
+{
+    return eventName == QLatin1String("Open") || eventName == QLatin1String("CancelClose");
+}
+
 bool App::event(QEvent *event)
 {
     if (event->type() == QEvent::Quit)

@@ -74,6 +74,8 @@ public:
 
     void Event_Open();
     bool Event_CancelClose();
+    // The application's own events: Open and CancelClose, nothing else.
+    static bool IsEventImplemented(const QString &eventName);
 
     void WritePrefs();
     void ReadPrefs();

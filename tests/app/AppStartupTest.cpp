@@ -108,6 +108,17 @@ TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
     EXPECT_TRUE(versionServer.requests().isEmpty()); // no check starts during a run
 }
 
+TEST(App, VersionDataAndOwnEvents)
+{
+    EXPECT_EQ(App::Version(), QStringLiteral("2.4.0"));
+    EXPECT_EQ(App::LongVersion(), QStringLiteral("Tarnwick 2.4.0"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("2.4.0"));
+    EXPECT_TRUE(App::IsEventImplemented(QStringLiteral("Open")));
+    EXPECT_TRUE(App::IsEventImplemented(QStringLiteral("CancelClose")));
+    for (const char *other : {"Activate", "Close", "UnhandledException", "NewDocument", ""})
+        EXPECT_FALSE(App::IsEventImplemented(QString::fromLatin1(other))) << other;
+}
+
 TEST_F(AppStartupTest, AboutShowsNameAndVersion)
 {
     DialogAnswerer answerer(QStringLiteral("OK"));

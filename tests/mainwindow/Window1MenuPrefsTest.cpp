@@ -52,3 +52,35 @@ TEST_F(Window1MenuPrefs, CopyAllTextByItsMenuName)
     mainMenuBar().dispatch("EditCopyAllText", window.get());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "row\n");
 }
+
+TEST_F(Window1MenuPrefs, WhatUpdateAppliedIsWhatTheNextStartShows)
+{
+    open();
+    addSetupRow("127.0.0.1", sinkPort(0));
+    addSetupRow("127.0.0.1", "");
+    addSetupRow("127.0.0.1", sinkPort(1));
+    window->ListboxSetup()->setCellCheck(2, 3, true);
+    window->TextFieldUpdateRate()->setText("12");
+    window->CheckBoxStatus()->setChecked(true);
+    window->PushButtonUpdateSetup()->click();
+    window.reset();
+
+    app().WritePrefs();
+    resetWindowSettings();
+    app().ReadPrefs();
+
+    open();
+    window->TextFieldUpdateRate()->setText(QString::number(app().updateSecs));
+    window->CheckBoxStatus()->setChecked(app().prefsCheckStatusAndAlarm);
+    window->InitSetup();
+    ListBox *list = window->ListboxSetup();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->cellText(0, 1), sinkPort(0));
+    EXPECT_EQ(list->cellText(1, 1), sinkPort(1));
+    EXPECT_TRUE(list->cellCheck(1, 3));
+    EXPECT_FALSE(list->cellCheck(0, 3));
+    EXPECT_EQ(window->TextFieldUpdateRate()->text(), "12");
+    EXPECT_TRUE(window->CheckBoxStatus()->isChecked());
+    EXPECT_EQ(window->Timer1()->interval(), 12000);
+    EXPECT_EQ(window->PopupMenuLogsKiwiSelect()->currentIndex(), 1);
+}
