@@ -44,7 +44,10 @@ QString documentsFolder()
 {
     if (!documentsFolderOverride().isEmpty())
         return documentsFolderOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Looked up once: on Linux every lookup reads user-dirs.dirs again, and
+    // the ignore rules ask for this folder on every channel entry.
+    static const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return path;
 }
 
 QString applicationDataFolder()
@@ -58,7 +61,9 @@ QString programFolder()
 {
     if (!programFolderOverride().isEmpty())
         return programFolderOverride();
-    return QCoreApplication::applicationDirPath();
+    // The executable does not move during a run; every log line asks for it.
+    static const QString path = QCoreApplication::applicationDirPath();
+    return path;
 }
 
 void setProgramFolderForTesting(const QString &path)
