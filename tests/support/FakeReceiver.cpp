@@ -303,6 +303,8 @@ void FakeReceiver::send(QTcpSocket *socket, const Response &response)
         + reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType
         + "\r\nContent-Length: " + QByteArray::number(response.body.size())
         + "\r\nConnection: close\r\n\r\n" + response.body;
+    if (response.cutShort)
+        out.chop(response.body.size() / 2 + 1);
     socket->write(out);
     socket->disconnectFromHost();
 }

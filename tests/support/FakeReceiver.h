@@ -55,6 +55,7 @@ public:
         int delayMs = 0;        // answer only after this long
         bool noAnswer = false;  // keep the connection open, never answer
         bool dropConnection = false; // close at once without an answer
+        bool cutShort = false;  // announce the whole body, send half of it, close
     };
 
     using Handler = std::function<Response(const Request &)>;
