@@ -1,5 +1,7 @@
 #include "PollingFixture.h"
 
+#include <QTest>
+
 // One receiver misbehaves in one way while another answers normally: the
 // healthy one is polled and recorded on every tick, the faulty one writes
 // only what its good replies called for, and nothing written is lost.
