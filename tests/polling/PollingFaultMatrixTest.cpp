@@ -24,6 +24,11 @@ struct Fault
     std::function<void(FakeReceiver &)> apply;
 };
 
+void PrintTo(const Fault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
 class PollingFaultMatrix : public PollingFixture, public ::testing::WithParamInterface<Fault>
 {
 };
