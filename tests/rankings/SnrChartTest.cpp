@@ -1,6 +1,7 @@
 #include "platform/chart/ChartTime.h"
 #include "platform/chart/XYChart.h"
 #include "rankings/SnrChart.h"
+#include "support/ImagePixels.h"
 
 #include <QImage>
 
@@ -26,16 +27,6 @@ SnrClass undated(qint64 value)
     SnrClass s = sample(1, 0, value);
     s.dt.reset();
     return s;
-}
-
-int pixelsOf(const QImage &image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    }
-    return count;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "rankings/SnrSocket.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/ImagePixels.h"
 
 #include <QImage>
 #include <QPointer>
@@ -24,16 +25,6 @@ QList<FakeReceiverSnr::Sample> flatHistory(int hours, int level)
     for (FakeReceiverSnr::Sample &s : samples)
         s.snr.fill(level);
     return samples;
-}
-
-int pixelsOf(const QImage &image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    }
-    return count;
 }
 
 class SnrGraph : public ::testing::Test
