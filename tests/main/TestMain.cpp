@@ -2,6 +2,7 @@
 #include "dxlabels/KiwiListClass.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
+#include "support/RecordingNotifier.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +17,10 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     App app(argc, argv);
+    // Test programs share one session bus; a notice posted by one must not
+    // land in another's fake notification server. Tests of the bus install
+    // the real notifier themselves.
+    app.setNotifier(std::make_unique<RecordingNotifier>());
     QTemporaryDir programFolder;
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;

@@ -2,6 +2,7 @@
 #include "platform/DBusNotifier.h"
 #include "platform/ProcessActivity.h"
 #include "platform/SystemServices.h"
+#include "support/BusNameLease.h"
 #include "support/FakeNotificationService.h"
 
 #include <QDesktopServices>
@@ -124,10 +125,19 @@ TEST(SystemServices, RevealFileOpensTheFolderWhenNoFileManagerAnswers)
 
     if (!sessionBusAvailable())
         return;
-    catcher.opened.clear();
-    SystemServices::revealFile(QStringLiteral("/tmp/other/LOG1.TXT"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.opened.isEmpty(); }, 5000));
-    EXPECT_EQ(catcher.opened[0].toLocalFile(), QStringLiteral("/tmp/other"));
+    // Hold the file manager's name without serving it, so that no fake file
+    // manager of a test running alongside can answer in its place.
+    const QString holderName = QStringLiteral("tarnwick-silent-filemanager");
+    {
+        const BusNameLease silent(QDBusConnection::connectToBus(QDBusConnection::SessionBus, holderName),
+                                  QStringLiteral("org.freedesktop.FileManager1"));
+        ASSERT_TRUE(silent.isHeld());
+        catcher.opened.clear();
+        SystemServices::revealFile(QStringLiteral("/tmp/other/LOG1.TXT"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(catcher.opened[0].toLocalFile(), QStringLiteral("/tmp/other"));
+    }
+    QDBusConnection::disconnectFromBus(holderName);
 }
 
 TEST(SystemServices, OpenUrlGoesToTheBrowserHandler)

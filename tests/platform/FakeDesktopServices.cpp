@@ -10,16 +10,18 @@ const QString fileManagerConnection = QStringLiteral("tarnwick-fake-filemanager"
 FakeLogind::FakeLogind()
     : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, logindConnection))
 {
-    m_registered = m_connection.registerObject(QStringLiteral("/org/freedesktop/login1"), this,
-                                               QDBusConnection::ExportAllSlots)
-        && m_connection.registerService(QStringLiteral("org.freedesktop.login1"));
+    if (!m_connection.registerObject(QStringLiteral("/org/freedesktop/login1"), this,
+                                     QDBusConnection::ExportAllSlots))
+        return;
+    m_lease.emplace(m_connection, QStringLiteral("org.freedesktop.login1"));
+    m_registered = m_lease->isHeld();
 }
 
 FakeLogind::~FakeLogind()
 {
     if (readEnd >= 0)
         ::close(readEnd);
-    m_connection.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    m_lease.reset();
     QDBusConnection::disconnectFromBus(logindConnection);
 }
 
@@ -39,14 +41,16 @@ QDBusUnixFileDescriptor FakeLogind::Inhibit(const QString &what, const QString &
 FakeFileManager::FakeFileManager()
     : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, fileManagerConnection))
 {
-    m_registered = m_connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
-                                               QDBusConnection::ExportAllSlots)
-        && m_connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    if (!m_connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
+                                     QDBusConnection::ExportAllSlots))
+        return;
+    m_lease.emplace(m_connection, QStringLiteral("org.freedesktop.FileManager1"));
+    m_registered = m_lease->isHeld();
 }
 
 FakeFileManager::~FakeFileManager()
 {
-    m_connection.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    m_lease.reset();
     QDBusConnection::disconnectFromBus(fileManagerConnection);
 }
 

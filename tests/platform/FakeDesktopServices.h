@@ -1,9 +1,13 @@
 #pragma once
 
+#include "support/BusNameLease.h"
+
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 // Fake logind and file manager for the platform tests, each on a session-bus
 // connection of its own.
@@ -26,6 +30,7 @@ public slots:
 
 private:
     QDBusConnection m_connection;
+    std::optional<BusNameLease> m_lease;
     bool m_registered = false;
 };
 
@@ -46,5 +51,6 @@ public slots:
 
 private:
     QDBusConnection m_connection;
+    std::optional<BusNameLease> m_lease;
     bool m_registered = false;
 };

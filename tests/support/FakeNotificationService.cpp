@@ -11,14 +11,16 @@ const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 FakeNotificationService::FakeNotificationService()
     : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
 {
-    m_registered = m_connection.isConnected()
-        && m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)
-        && m_connection.registerService(serviceName);
+    if (!m_connection.isConnected()
+        || !m_connection.registerObject(objectPath, this, QDBusConnection::ExportAllSlots))
+        return;
+    m_lease.emplace(m_connection, serviceName);
+    m_registered = m_lease->isHeld();
 }
 
 FakeNotificationService::~FakeNotificationService()
 {
-    m_connection.unregisterService(serviceName);
+    m_lease.reset();
     m_connection.unregisterObject(objectPath);
     QDBusConnection::disconnectFromBus(connectionName);
 }

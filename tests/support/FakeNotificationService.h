@@ -1,11 +1,15 @@
 #pragma once
 
+#include "support/BusNameLease.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <optional>
 
 // Stands in for the desktop's notification server: registers
 // org.freedesktop.Notifications on the session bus (the private one that
@@ -18,7 +22,7 @@
 //   ASSERT_TRUE(service.waitForCalls(1));
 //   EXPECT_EQ(service.calls()[0].summary, "KiwiSDR Not Responding");
 //
-// Only one instance may exist at a time (it owns the bus name).
+// Test programs running side by side take turns for the bus name.
 class FakeNotificationService : public QObject
 {
     Q_OBJECT
@@ -51,6 +55,7 @@ public slots:
 
 private:
     QDBusConnection m_connection;
+    std::optional<BusNameLease> m_lease;
     QList<Call> m_calls;
     bool m_registered = false;
 };
