@@ -1,5 +1,7 @@
 #include "platform/HttpSocket.h"
 
+#include "platform/PlainHttpRequest.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -40,13 +42,30 @@ QUrl HttpSocket::urlFromText(const QString &text)
     return QUrl(QStringLiteral("http://") + trimmed);
 }
 
+namespace {
+constexpr int maxRedirects = 10;
+} // namespace
+
 void HttpSocket::get(const QString &url)
 {
     dropReply();
     m_requestedUrl = url;
     m_body.clear();
+    m_redirects = 0;
+    start(urlFromText(url));
+}
 
-    QNetworkRequest request(urlFromText(url));
+void HttpSocket::start(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("http")) {
+        auto *request = new PlainHttpRequest(url, m_maxBodySize, this);
+        m_plain = request;
+        connect(request, &PlainHttpRequest::finished, this, &HttpSocket::plainFinished);
+        connect(request, &PlainHttpRequest::failed, this, &HttpSocket::fail);
+        request->start();
+        return;
+    }
+    QNetworkRequest request(url);
     QNetworkReply *reply = networkManager().get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &HttpSocket::readAvailable);
@@ -69,7 +88,7 @@ void HttpSocket::abandon()
 
 bool HttpSocket::isBusy() const
 {
-    return !m_reply.isNull();
+    return !m_reply.isNull() || !m_plain.isNull();
 }
 
 void HttpSocket::readAvailable()
@@ -102,9 +121,37 @@ void HttpSocket::finish()
                                                     : networkError);
         return;
     }
-    const QByteArray body = std::exchange(m_body, {});
+    deliver(status.toInt(), headers, std::exchange(m_body, {}));
+}
+
+void HttpSocket::plainFinished(int statusCode, const Headers &headers, const QByteArray &body)
+{
+    const QUrl from = m_plain ? m_plain->url() : QUrl();
+    dropReply();
+    const bool redirect = statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307
+        || statusCode == 308;
+    if (redirect && m_redirects < maxRedirects) {
+        QByteArray location;
+        for (const auto &[name, value] : headers) {
+            if (name.compare("Location", Qt::CaseInsensitive) == 0) {
+                location = value;
+                break;
+            }
+        }
+        const QUrl next = from.resolved(QUrl::fromEncoded(location));
+        if (!location.isEmpty() && next.isValid()
+            && (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))) {
+            ++m_redirects;
+            start(next);
+            return;
+        }
+    }
+    deliver(statusCode, headers, body);
+}
+
+void HttpSocket::deliver(int statusCode, const Headers &headers, const QByteArray &body)
+{
     const QString url = m_requestedUrl;
-    const int statusCode = status.toInt();
     Event_PageReceived(url, statusCode, headers, body);
     emit pageReceived(url, statusCode, headers, body);
 }
@@ -119,6 +166,11 @@ void HttpSocket::fail(int code)
 
 void HttpSocket::dropReply()
 {
+    if (PlainHttpRequest *plain = m_plain) {
+        m_plain = nullptr;
+        plain->disconnect(this);
+        plain->deleteLater();
+    }
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+class PlainHttpRequest;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -26,8 +27,10 @@ class QNetworkReply;
 //
 // Subclasses (the receiver polling sockets, the version check, the directory
 // download, the SNR history) override Event_PageReceived / Event_Error; other
-// code may connect to the signals instead. All sockets share one
-// QNetworkAccessManager owned by the application object.
+// code may connect to the signals instead. Plain http (the receivers) is
+// fetched on this thread with a connection per request; https goes through
+// one QNetworkAccessManager owned by the application object. Redirects are
+// followed either way.
 class HttpSocket : public QObject
 {
     Q_OBJECT
@@ -65,12 +68,17 @@ protected:
     virtual void Event_Error(int code);
 
 private:
+    void start(const QUrl &url);
     void readAvailable();
     void finish();
+    void plainFinished(int statusCode, const Headers &headers, const QByteArray &body);
+    void deliver(int statusCode, const Headers &headers, const QByteArray &body);
     void fail(int code);
     void dropReply();
 
     QPointer<QNetworkReply> m_reply;
+    QPointer<PlainHttpRequest> m_plain;
+    int m_redirects = 0;
     QString m_requestedUrl;
     QByteArray m_body;
     qint64 m_maxBodySize = defaultMaxBodySize;

@@ -155,3 +155,60 @@ TEST(HttpSocket, RefusedConnectionIsAnError)
     EXPECT_TRUE(socket.bodies.isEmpty());
     EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::ConnectionRefusedError)});
 }
+
+TEST(HttpSocket, SendsOneGetWithHostAndQuery)
+{
+    LocalHttpServer server;
+    RecordingSocket socket;
+    QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+    socket.get(server.address(QStringLiteral("/snr?hours=24&x=%20y")));
+    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_EQ(server.requests().size(), 1);
+    const LocalHttpServer::Request &request = server.requests()[0];
+    EXPECT_EQ(request.method, QByteArray("GET"));
+    EXPECT_EQ(request.target, QByteArray("/snr?hours=24&x=%20y"));
+    EXPECT_TRUE(request.headerLines.contains("Host: 127.0.0.1:" + QByteArray::number(server.port())));
+}
+
+TEST(HttpSocket, FollowsRedirectsAndReportsTheAskedUrl)
+{
+    LocalHttpServer server;
+    server.setHandler([&](const LocalHttpServer::Request &r) {
+        LocalHttpServer::Response response;
+        if (r.target == "/loop")
+            response.rawReply = "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n";
+        else if (r.target == "/old")
+            response.rawReply = "HTTP/1.1 301 Moved\r\nLocation: /new?a=1\r\nContent-Length: 0\r\n\r\n";
+        else
+            response.body = r.target;
+        return response;
+    });
+    RecordingSocket socket;
+    QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+    socket.get(server.address(QStringLiteral("/old")));
+    ASSERT_TRUE(pages.wait(5000));
+    EXPECT_EQ(pages[0][0].toString(), server.address(QStringLiteral("/old")));
+    EXPECT_EQ(socket.bodies, QList<QByteArray>{"/new?a=1"});
+
+    // A redirect that never ends is handed over as the page it is.
+    socket.get(server.address(QStringLiteral("/loop")));
+    ASSERT_TRUE(pages.wait(5000));
+    EXPECT_EQ(socket.statuses.last(), 302);
+    EXPECT_EQ(server.requests().size(), 2 + 11);
+}
+
+TEST(HttpSocket, BodyCutShortIsAnErrorNotAPage)
+{
+    LocalHttpServer server;
+    server.setHandler([](const LocalHttpServer::Request &) {
+        LocalHttpServer::Response response;
+        response.rawReply = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n[{\"i\":0";
+        return response;
+    });
+    RecordingSocket socket;
+    QSignalSpy errors(&socket, &HttpSocket::error);
+    socket.get(server.address(QStringLiteral("/users")));
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::RemoteHostClosedError)});
+    EXPECT_TRUE(socket.bodies.isEmpty());
+}

@@ -1,0 +1,97 @@
+#include "platform/PlainHttpRequest.h"
+
+#include <QNetworkReply>
+
+namespace {
+
+int networkErrorFor(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    case QAbstractSocket::NetworkError:
+        return QNetworkReply::TemporaryNetworkFailureError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+} // namespace
+
+PlainHttpRequest::PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject *parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_socket(this)
+    , m_reader(maxBodySize)
+{
+    connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(requestHead(m_url)); });
+    connect(&m_socket, &QTcpSocket::readyRead, this, &PlainHttpRequest::readAvailable);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &PlainHttpRequest::peerClosed);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &PlainHttpRequest::socketFailed);
+}
+
+QByteArray PlainHttpRequest::requestHead(const QUrl &url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() >= 0 && url.port() != 80)
+        host += ':' + QByteArray::number(url.port());
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host
+        + "\r\nConnection: close\r\nAccept: */*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
+}
+
+void PlainHttpRequest::start()
+{
+    m_socket.connectToHost(m_url.host(), quint16(m_url.port(80)));
+}
+
+void PlainHttpRequest::readAvailable()
+{
+    if (m_delivered)
+        return;
+    m_reader.feed(m_socket.readAll());
+    deliverIfDone();
+}
+
+void PlainHttpRequest::peerClosed()
+{
+    if (m_delivered)
+        return;
+    m_reader.feed(m_socket.readAll());
+    m_reader.finishInput();
+    deliverIfDone();
+}
+
+void PlainHttpRequest::socketFailed(QAbstractSocket::SocketError error)
+{
+    // A close is the end of a body that has no length; disconnected follows.
+    if (m_delivered || error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    m_delivered = true;
+    m_socket.abort();
+    emit failed(networkErrorFor(error));
+}
+
+void PlainHttpRequest::deliverIfDone()
+{
+    if (!m_reader.isFinished())
+        return;
+    m_delivered = true;
+    m_socket.abort();
+    if (m_reader.state() == HttpResponseReader::State::Failed)
+        emit failed(m_reader.errorCode());
+    else
+        emit finished(m_reader.statusCode(), m_reader.headers(), m_reader.takeBody());
+}

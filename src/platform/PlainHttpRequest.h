@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/HttpResponseReader.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QUrl>
+
+// One GET over plain http on this thread's event loop.
+//
+// Receivers are polled every second or so; a request here costs a handful of
+// system calls where the network access manager's worker thread costs many
+// times that, so http goes this way and only https uses the manager.
+class PlainHttpRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject *parent);
+
+    void start();
+    const QUrl &url() const { return m_url; }
+    // The request line and head sent for url.
+    static QByteArray requestHead(const QUrl &url);
+
+signals:
+    void finished(int statusCode, const HttpResponseReader::Headers &headers, const QByteArray &body);
+    void failed(int code);
+
+private:
+    void readAvailable();
+    void peerClosed();
+    void socketFailed(QAbstractSocket::SocketError error);
+    void deliverIfDone();
+
+    QUrl m_url;
+    QTcpSocket m_socket;
+    HttpResponseReader m_reader;
+    bool m_delivered = false;
+};
