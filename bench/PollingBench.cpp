@@ -72,9 +72,13 @@ void BM_ProcessLineAllChanged(benchmark::State &state)
 }
 BENCHMARK(BM_ProcessLineAllChanged);
 
+// Arg 1: every channel's ignore test looks up the ignore file (absent here),
+// as it must on every test. Arg 0: the address prefix settles every test, so
+// the same tick without those 294 file lookups.
 void BM_QuietTick21Receivers(benchmark::State &state)
 {
     configure();
+    app().ignoreIP = state.range(0) ? QString() : QStringLiteral("192.0.2.");
     const QString body = usersLine(7000000) + u'\n';
     Window1 &window = window1();
     for (int slot = 0; slot < receivers; ++slot)
@@ -87,8 +91,9 @@ void BM_QuietTick21Receivers(benchmark::State &state)
         for (int slot = 0; slot < receivers; ++slot)
             window.CheckKiwiStatus(slot);
     }
+    app().ignoreIP.clear();
 }
-BENCHMARK(BM_QuietTick21Receivers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuietTick21Receivers)->ArgName("ignoreFileLookups")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

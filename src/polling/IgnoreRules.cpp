@@ -1,11 +1,9 @@
 #include "polling/IgnoreRules.h"
 
 #include "platform/Folders.h"
+#include "platform/SmallFile.h"
 #include "platform/TextUtil.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace IgnoreRules {
 
@@ -39,17 +37,8 @@ bool textIgnores(QStringView fileText, double kHz)
 bool fileIgnores(const QString &path, double kHz)
 {
     // Only a plain file: a folder or a pipe of that name must not block or fail loudly.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > maxFileBytes)
-        return false;
-    const QByteArray text = file.read(maxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    return textIgnores(QString::fromUtf8(text), kHz);
+    const std::optional<QByteArray> text = SmallFile::read(path, maxFileBytes);
+    return text && textIgnores(QString::fromUtf8(*text), kHz);
 }
 
 QString filePath()
@@ -57,7 +46,8 @@ QString filePath()
     const QString folder = Folders::documentsFolder();
     if (folder.isEmpty())
         return {};
-    return QDir(folder).filePath(QString::fromLatin1(fileName));
+    const QLatin1String name(fileName);
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
 bool shouldIgnore(QStringView prefix, QStringView address, double kHz, const QString &path)

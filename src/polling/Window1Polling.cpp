@@ -9,6 +9,7 @@
 #include "polling/MyHTTPStatusSocket.h"
 #include "polling/NoticeTexts.h"
 #include "polling/ReceiverHealth.h"
+#include "polling/UsersLineReader.h"
 #include "polling/UsersPage.h"
 
 #include <QJsonArray>
@@ -71,6 +72,13 @@ void Window1::GetUsersPage(qint64 slot)
 
 void Window1::ProcessLine(qint64 slot, const QString &line)
 {
+    if (const auto entries = UsersLineReader::read(line)) {
+        if (slot >= 0 && slot < app().numLines.size())
+            app().numLines[slot] = entries->size();
+        for (const UsersPage::ChannelEntry &entry : *entries)
+            processChannelEntry(slot, entry);
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {

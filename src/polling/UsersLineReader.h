@@ -1,0 +1,22 @@
+#pragma once
+
+#include "polling/UsersPage.h"
+
+#include <QList>
+#include <QStringView>
+
+#include <optional>
+
+// Reads a /users line of the shape receivers send (an array of flat objects
+// with plain text and number values) straight from the text, without
+// building a JSON document: it runs for every receiver on every tick.
+//
+// Anything outside that shape (escapes, nested values, a value of the wrong
+// type, a repeated key, broken JSON) gives nullopt, and the caller takes the
+// general JSON road, which also words the problems. Where both roads read a
+// line they give the same entries.
+namespace UsersLineReader {
+
+std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line);
+
+} // namespace UsersLineReader
