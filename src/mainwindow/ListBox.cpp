@@ -299,7 +299,21 @@ void ListBox::setSelectedRow(int row)
         return;
     }
     selectRow(row);
-    scrollTo(model()->index(row, 0));
+    // Laying out a hidden list for every new row is wasted: the 20 log lists
+    // that do not show scroll once, when they are shown.
+    if (isVisible())
+        scrollTo(model()->index(row, 0));
+    else
+        m_scrollOnShow = true;
+}
+
+void ListBox::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    if (!std::exchange(m_scrollOnShow, false))
+        return;
+    if (const int row = selectedRow(); row >= 0)
+        scrollTo(model()->index(row, 0));
 }
 
 int ListBox::rowFromPoint(int x, int y) const

@@ -97,6 +97,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -106,4 +107,5 @@ private:
 
     QList<CellType> m_types;
     QString m_widths;
+    bool m_scrollOnShow = false;
 };

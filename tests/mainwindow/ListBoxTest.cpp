@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -156,4 +157,26 @@ TEST(ListBox, ZeroWidthColumnsAreHiddenButKept)
     EXPECT_TRUE(list.isColumnHidden(3));
     EXPECT_EQ(list.cellText(0, 3), "http://x");
     EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
+}
+
+TEST(ListBox, SelectedRowComesIntoViewShownOrHidden)
+{
+    // A shown list scrolls at once; a hidden one when it is shown.
+    for (const bool shownFirst : {true, false}) {
+        ListBox list(nullptr, 1);
+        list.resize(200, 120);
+        if (shownFirst) {
+            list.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        }
+        for (int i = 0; i < 200; ++i)
+            list.setSelectedRow(list.addRow(QString::number(i)));
+        if (!shownFirst) {
+            list.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        }
+        const QRect last = list.visualRect(list.model()->index(199, 0));
+        EXPECT_TRUE(list.viewport()->rect().intersects(last)) << (shownFirst ? "shown" : "hidden");
+        EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
 }
