@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang (ASan + UBSan + libFuzzer) and runs each
 # for a short, fixed time over its seed corpus. FUZZ_SECONDS sets the time per
-# target (default 5); a longer hunt is e.g. FUZZ_SECONDS=600 scripts/fuzz-smoke.sh
+# target (default 5) and FUZZ_JOBS how many run at once (default 1); a longer
+# hunt is e.g. FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/fuzz-smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-5}
@@ -14,20 +15,41 @@ cmake --build "$dir" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-shopt -s nullglob
-for target in "$dir"/fuzz/*Fuzz; do
+jobs_at_once=${FUZZ_JOBS:-1}
+
+# Runs one target over a copy of its seed corpus; prints its figures.
+run_target() {
+  local target=$1 name work status=0
   name=$(basename "$target")
-  corpus=fuzz/corpus/$name
   work=$(mktemp -d)
-  cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  echo "-- $name (${seconds}s)"
-  status=0
+  cp -r "fuzz/corpus/$name"/. "$work"/ 2>/dev/null || true
   "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$dir/fuzz/$name-" "$work" > "$work.log" 2>&1 || status=$?
-  grep -E "stat::number_of_executed_units|ERROR|SUMMARY" "$work.log" || true
-  [[ $status -ne 0 ]] && tail -40 "$work.log"
-  rm -rf "$work" "$work.log"
-  if [[ $status -ne 0 ]]; then
-    echo "$name found a crash (artifacts in $dir/fuzz/)"; exit 1
+  {
+    echo "-- $name (${seconds}s)"
+    grep -E "stat::number_of_executed_units|ERROR|SUMMARY" "$work.log" || true
+    if [[ $status -ne 0 ]]; then
+      tail -40 "$work.log"
+      echo "$name found a crash (artifacts in $dir/fuzz/)"
+    fi
+  } > "$work.out"
+  cat "$work.out"
+  rm -rf "$work" "$work.log" "$work.out"
+  return $status
+}
+
+shopt -s nullglob
+failed=0
+pids=()
+for target in "$dir"/fuzz/*Fuzz; do
+  run_target "$target" &
+  pids+=($!)
+  if (( ${#pids[@]} >= jobs_at_once )); then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}")
   fi
 done
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+exit $failed
