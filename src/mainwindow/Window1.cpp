@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QResizeEvent>
 
 #include <array>
@@ -88,7 +87,7 @@ Window1::Window1(QWidget *parent)
     buildLayout();
     AddMenuHandlers();
     bindOwnHandlers();
-    bindHandlersByName();
+    bindSubsystemHandlers();
     runOpenHandlers();
     Event_Open();
 }
@@ -369,91 +368,45 @@ void Window1::bindOwnHandlers()
     };
 }
 
-QMetaMethod Window1::handlerByName(const char *signature) const
+void Window1::bindSubsystemHandlers()
 {
-    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
-    return index < 0 ? QMetaMethod() : metaObject()->method(index);
-}
+    // Alarms.
+    connect(m_PushButtonEnableAll, &QPushButton::clicked, this, [this] { PushButtonEnableAll_Action(); });
+    connect(m_PushButtonDisableAll, &QPushButton::clicked, this, [this] { PushButtonDisableAll_Action(); });
+    connect(m_PushButtonAddAlarm, &QPushButton::clicked, this, [this] { PushButtonAddAlarm_Action(); });
+    connect(m_PushButtonUpdateAlarms, &QPushButton::clicked, this, [this] { PushButtonUpdateAlarms_Action(); });
+    m_ListboxAlarms->constructContextualMenu = [this](QMenu &menu, int x, int y) {
+        return ListboxAlarms_ConstructContextualMenu(&menu, x, y);
+    };
+    m_ListboxAlarms->contextualMenuAction = [this](int itemIndex) {
+        return ListboxAlarms_ContextualMenuAction(itemIndex);
+    };
 
-void Window1::callByName(const char *signature, QGenericArgument a0, QGenericArgument a1)
-{
-    const QMetaMethod method = handlerByName(signature);
-    if (method.isValid())
-        method.invoke(this, Qt::DirectConnection, a0, a1);
-}
+    // Usage.
+    connect(m_PushButtonGenerateUsage, &QPushButton::clicked, this, [this] { PushButtonGenerateUsage_Action(); });
 
-void Window1::bindSignalByName(QObject *sender, const char *signal, const char *signature)
-{
-    const QMetaMethod method = handlerByName(signature);
-    if (!method.isValid())
-        return;
-    const int signalIndex = sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal).constData());
-    if (signalIndex < 0)
-        return;
-    connect(sender, sender->metaObject()->method(signalIndex), this, method);
-}
+    // Rankings and SNR.
+    connect(m_ListboxRankings, &ListBox::rowDoubleClicked, this, [this] { ListboxRankings_DoubleClick(); });
+    connect(m_PopupMenuSNRsKiwiSelect, &QComboBox::currentIndexChanged, this,
+            [this] { PopupMenuSNRsKiwiSelect_Change(); });
+    connect(m_PushButtonRefreshSnr, &QPushButton::clicked, this, [this] { PushButtonRefreshSnr_Action(); });
+    connect(m_TextFieldRankingSearch, &QLineEdit::textChanged, this, [this] { TextFieldRankingSearch_TextChange(); });
+    connect(m_PushButtonRankingFindPrev, &QPushButton::clicked, this,
+            [this] { PushButtonRankingFindPrev_Action(); });
+    connect(m_PushButtonRankingFindNext, &QPushButton::clicked, this,
+            [this] { PushButtonRankingFindNext_Action(); });
+    m_ListboxRankings->constructContextualMenu = [this](QMenu &menu, int x, int y) {
+        return ListboxRankings_ConstructContextualMenu(&menu, x, y);
+    };
+    m_ListboxRankings->contextualMenuAction = [this](int itemIndex) {
+        return ListboxRankings_ContextualMenuAction(itemIndex);
+    };
+    m_ListboxRankings->cellBackgroundPaint = [this](QPainter &g, int row, int column, const QRect &cell) {
+        return ListboxRankings_CellBackgroundPaint(&g, row, column, cell);
+    };
 
-void Window1::bindHandlersByName()
-{
-    bindSignalByName(m_PushButtonEnableAll, "clicked()", "PushButtonEnableAll_Action()");
-    bindSignalByName(m_PushButtonDisableAll, "clicked()", "PushButtonDisableAll_Action()");
-    bindSignalByName(m_PushButtonAddAlarm, "clicked()", "PushButtonAddAlarm_Action()");
-    bindSignalByName(m_PushButtonUpdateAlarms, "clicked()", "PushButtonUpdateAlarms_Action()");
-    bindSignalByName(m_PushButtonGenerateUsage, "clicked()", "PushButtonGenerateUsage_Action()");
-    bindSignalByName(m_ListboxRankings, "rowDoubleClicked(int)", "ListboxRankings_DoubleClick()");
-    bindSignalByName(m_PopupMenuSNRsKiwiSelect, "currentIndexChanged(int)",
-                     "PopupMenuSNRsKiwiSelect_Change()");
-    bindSignalByName(m_PushButtonRefreshSnr, "clicked()", "PushButtonRefreshSnr_Action()");
-    bindSignalByName(m_TextFieldRankingSearch, "textChanged(QString)",
-                     "TextFieldRankingSearch_TextChange()");
-    bindSignalByName(m_PushButtonRankingFindPrev, "clicked()", "PushButtonRankingFindPrev_Action()");
-    bindSignalByName(m_PushButtonRankingFindNext, "clicked()", "PushButtonRankingFindNext_Action()");
-
-    bindMenuHooks(m_ListboxAlarms, "ListboxAlarms");
-    bindMenuHooks(m_ListboxRankings, "ListboxRankings");
-
-    const QMetaMethod paint =
-        handlerByName("ListboxRankings_CellBackgroundPaint(QPainter*,int,int,QRect)");
-    if (paint.isValid()) {
-        m_ListboxRankings->cellBackgroundPaint = [this, paint](QPainter &g, int row, int column,
-                                                               const QRect &cell) {
-            bool drawn = false;
-            QPainter *painter = &g;
-            paint.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, drawn),
-                         Q_ARG(QPainter *, painter), Q_ARG(int, row), Q_ARG(int, column),
-                         Q_ARG(QRect, cell));
-            return drawn;
-        };
-    }
-
-    const QMetaMethod keyDown = handlerByName("TabPanelMain_KeyDown(QString)");
-    if (keyDown.isValid())
-        qApp->installEventFilter(this);
-}
-
-void Window1::bindMenuHooks(ListBox *list, const QString &name)
-{
-    const QMetaMethod construct =
-        handlerByName(QString(name + QStringLiteral("_ConstructContextualMenu(QMenu*,int,int)")).toLatin1());
-    if (construct.isValid()) {
-        list->constructContextualMenu = [this, construct](QMenu &menu, int x, int y) {
-            bool show = false;
-            QMenu *target = &menu;
-            construct.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, show),
-                             Q_ARG(QMenu *, target), Q_ARG(int, x), Q_ARG(int, y));
-            return show;
-        };
-    }
-    const QMetaMethod action =
-        handlerByName(QString(name + QStringLiteral("_ContextualMenuAction(int)")).toLatin1());
-    if (action.isValid()) {
-        list->contextualMenuAction = [this, action](int itemIndex) {
-            bool handled = false;
-            action.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, handled),
-                          Q_ARG(int, itemIndex));
-            return handled;
-        };
-    }
+    // The Graphs tab's space key reaches the window through this filter.
+    qApp->installEventFilter(this);
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
@@ -461,11 +414,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
         && m_TabPanelMain->isAncestorOf(static_cast<QWidget *>(watched))) {
         const QString key = static_cast<QKeyEvent *>(event)->text();
-        bool consumed = false;
-        const QMetaMethod keyDown = handlerByName("TabPanelMain_KeyDown(QString)");
-        if (keyDown.isValid())
-            keyDown.invoke(this, Qt::DirectConnection, Q_RETURN_ARG(bool, consumed), Q_ARG(QString, key));
-        if (consumed)
+        if (TabPanelMain_KeyDown(key))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -474,8 +423,8 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
 void Window1::runOpenHandlers()
 {
     ListboxSetup_Open();
-    callByName("ListboxAlarms_Open()");
-    callByName("PopupMenuUsageKiwis_Open()");
+    ListboxAlarms_Open();
+    PopupMenuUsageKiwis_Open();
 }
 
 // ---------------------------------------------------------------------------
@@ -542,7 +491,7 @@ void Window1::Event_Resized()
         graph->resize(width, graph->height());
         graph->update();
     }
-    callByName("MakeGraphs()");
+    MakeGraphs();
 }
 
 bool Window1::IsEventImplemented(const QString &eventName) const
@@ -557,7 +506,7 @@ void Window1::TabPanelMain_Change()
 {
     const int page = m_TabPanelMain->currentIndex();
     if (page == 3 && !graphsInitDone)
-        callByName("InitGraphs()");
+        InitGraphs();
     if (page == 7)
-        callByName("UpdateRankings()");
+        UpdateRankings();
 }

@@ -18,7 +18,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QString>
@@ -48,28 +47,8 @@ public:
 
     // ---- main window: layout, controls, slots, Setup, Logs, Edit menu ----
 
-    // Handlers of the other subsystems are bound by name when the window is
-    // created: declare them Q_INVOKABLE, with exactly these parameters, in
-    // your own section (a missing one leaves its event unhandled):
-    //   bool TabPanelMain_KeyDown(QString key)     key pressed inside the tab panel
-    //   void ListboxAlarms_Open()                  run once while the window is created
-    //   bool ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y)
-    //   bool ListboxAlarms_ContextualMenuAction(int itemIndex)
-    //   void PushButtonEnableAll_Action(), PushButtonDisableAll_Action(),
-    //        PushButtonAddAlarm_Action(), PushButtonUpdateAlarms_Action()
-    //   void PushButtonGenerateUsage_Action()
-    //   void PopupMenuUsageKiwis_Open()            run once while the window is created
-    //   bool ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int column, QRect cell)
-    //   void ListboxRankings_DoubleClick()
-    //   bool ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y)
-    //   bool ListboxRankings_ContextualMenuAction(int itemIndex)
-    //   void PopupMenuSNRsKiwiSelect_Change(), PushButtonRefreshSnr_Action(),
-    //        TextFieldRankingSearch_TextChange(), PushButtonRankingFindPrev_Action(),
-    //        PushButtonRankingFindNext_Action()
-    // and the operations this window calls:
-    //   void InitGraphs(), void MakeGraphs(), void UpdateRankings()
-    // (Timer1_Action, TextFieldIgnoreIP_TextChange, GetUsersPage,
-    // SendANotification and _FileIgnoreFileLocation_Action are bound directly.)
+    // Each subsystem's handlers are declared in its own section below and
+    // connected to their controls when the window is created.
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
     // Controls, one accessor per control, named as the control.
@@ -227,34 +206,34 @@ public:
     void HilightFileOnDesktop(const QString &filePath);
 
     // The Alarms tab: its list is an editing copy that "Update" applies.
-    Q_INVOKABLE void ListboxAlarms_Open();
-    Q_INVOKABLE bool ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y);
-    Q_INVOKABLE bool ListboxAlarms_ContextualMenuAction(int itemIndex);
-    Q_INVOKABLE void PushButtonEnableAll_Action();
-    Q_INVOKABLE void PushButtonDisableAll_Action();
-    Q_INVOKABLE void PushButtonAddAlarm_Action();
-    Q_INVOKABLE void PushButtonUpdateAlarms_Action();
+    void ListboxAlarms_Open();
+    bool ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y);
+    bool ListboxAlarms_ContextualMenuAction(int itemIndex);
+    void PushButtonEnableAll_Action();
+    void PushButtonDisableAll_Action();
+    void PushButtonAddAlarm_Action();
+    void PushButtonUpdateAlarms_Action();
     void SetAlarmFromList();
 
     // ---- end of alarms section ----
 
     // ---- usage: usage table and graphs ----
     // Usage tab.
-    Q_INVOKABLE void PopupMenuUsageKiwis_Open();
-    Q_INVOKABLE void PushButtonGenerateUsage_Action();
+    void PopupMenuUsageKiwis_Open();
+    void PushButtonGenerateUsage_Action();
     // Adds the matching records of one tuning-record file to the totals.
     void GenerateUsage(const QString &file, UsageTotals &totals);
     static QString DoubleToStringTimePeriod(double seconds);
 
     // Graphs tab.
-    Q_INVOKABLE void InitGraphs();
-    Q_INVOKABLE void MakeGraphs();
+    void InitGraphs();
+    void MakeGraphs();
     // date: any moment; it is replaced by the start of the first bin.
     void MakeGraph(BarGraphClass *graph, const QString &file, qint64 timeScale, QDateTime date,
                    const QString &title);
     void MakeTotalGraph(BarGraphClass *graph, const QList<double> &data, qint64 timeScale, QDateTime date,
                         const QString &title);
-    Q_INVOKABLE bool TabPanelMain_KeyDown(QString key);
+    bool TabPanelMain_KeyDown(QString key);
 
     // The clock the graphs read (UTC); tests set their own.
     void setGraphsClock(std::function<QDateTime()> clock);
@@ -266,21 +245,21 @@ public:
     // of the run; tests point it at a server of their own.
     static void setRankingListUrlForTesting(const QString &url);
 
-    Q_INVOKABLE void UpdateRankings();
-    // Connected by UpdateRankings itself (not bound by name).
+    void UpdateRankings();
+    // Connected by UpdateRankings itself.
     void GetKiwiListSocket_PageReceived(const QString &url, int statusCode, const HttpSocket::Headers &headers,
                                         const QByteArray &body);
     void UpdateRankingsList();
     void DoRankingSearch(qint64 n);
-    Q_INVOKABLE bool ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int column, QRect cell);
-    Q_INVOKABLE void ListboxRankings_DoubleClick();
-    Q_INVOKABLE bool ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y);
-    Q_INVOKABLE bool ListboxRankings_ContextualMenuAction(int itemIndex);
-    Q_INVOKABLE void TextFieldRankingSearch_TextChange();
-    Q_INVOKABLE void PushButtonRankingFindPrev_Action();
-    Q_INVOKABLE void PushButtonRankingFindNext_Action();
-    Q_INVOKABLE void PopupMenuSNRsKiwiSelect_Change();
-    Q_INVOKABLE void PushButtonRefreshSnr_Action();
+    bool ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int column, QRect cell);
+    void ListboxRankings_DoubleClick();
+    bool ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y);
+    bool ListboxRankings_ContextualMenuAction(int itemIndex);
+    void TextFieldRankingSearch_TextChange();
+    void PushButtonRankingFindPrev_Action();
+    void PushButtonRankingFindNext_Action();
+    void PopupMenuSNRsKiwiSelect_Change();
+    void PushButtonRefreshSnr_Action();
 
     // ---- end of rankings section ----
 
@@ -304,14 +283,9 @@ private:
     void buildRankingsPage(QWidget *page);
     void buildSnrPage(QWidget *page);
     void bindOwnHandlers();
-    void bindHandlersByName();
+    void bindSubsystemHandlers();
     void runOpenHandlers();
-    QMetaMethod handlerByName(const char *signature) const;
-    void bindSignalByName(QObject *sender, const char *signal, const char *signature);
-    void bindMenuHooks(ListBox *list, const QString &name);
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void callByName(const char *signature, QGenericArgument a0 = QGenericArgument(),
-                    QGenericArgument a1 = QGenericArgument());
     ListBox *makeLogList(QWidget *page);
     void applyPollingPeriod();
     void applyFocusOrder();
