@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     window.ListboxRankings()->addRow(QStringList{"1", "30", "Sample receiver", "http://127.0.0.1/"});
     window.ListboxUsage()->addRow(QStringList{"10.0.0.1", "5 minutes"});
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("The window was not exposed; the pictures may be blank.");
 
     auto save = [&](const QString &name) {
         QTest::qWait(200);
