@@ -4,35 +4,27 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <array>
+
 namespace Folders {
 
 namespace {
-QString &programFolderOverride()
+
+enum class Folder { Program, Documents, Preferences, ApplicationData, Count };
+
+// The folders tests have put somewhere else; empty means the real one.
+QString &overridden(Folder folder)
 {
-    static QString path;
-    return path;
+    static std::array<QString, size_t(Folder::Count)> paths;
+    return paths[size_t(folder)];
 }
-QString &documentsFolderOverride()
-{
-    static QString path;
-    return path;
-}
-QString &preferencesFolderOverride()
-{
-    static QString path;
-    return path;
-}
-QString &applicationDataFolderOverride()
-{
-    static QString path;
-    return path;
-}
+
 } // namespace
 
 QString preferencesFolder()
 {
-    if (!preferencesFolderOverride().isEmpty())
-        return preferencesFolderOverride();
+    if (!overridden(Folder::Preferences).isEmpty())
+        return overridden(Folder::Preferences);
 #ifdef Q_OS_MACOS
     return QDir::homePath() + QStringLiteral("/Library/Preferences");
 #else
@@ -42,8 +34,8 @@ QString preferencesFolder()
 
 QString documentsFolder()
 {
-    if (!documentsFolderOverride().isEmpty())
-        return documentsFolderOverride();
+    if (!overridden(Folder::Documents).isEmpty())
+        return overridden(Folder::Documents);
     // Looked up once: on Linux every lookup reads user-dirs.dirs again, and
     // the ignore rules ask for this folder on every channel entry.
     static const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -52,15 +44,15 @@ QString documentsFolder()
 
 QString applicationDataFolder()
 {
-    if (!applicationDataFolderOverride().isEmpty())
-        return applicationDataFolderOverride();
+    if (!overridden(Folder::ApplicationData).isEmpty())
+        return overridden(Folder::ApplicationData);
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 QString programFolder()
 {
-    if (!programFolderOverride().isEmpty())
-        return programFolderOverride();
+    if (!overridden(Folder::Program).isEmpty())
+        return overridden(Folder::Program);
     // The executable does not move during a run; every log line asks for it.
     static const QString path = QCoreApplication::applicationDirPath();
     return path;
@@ -68,22 +60,22 @@ QString programFolder()
 
 void setProgramFolderForTesting(const QString &path)
 {
-    programFolderOverride() = path;
+    overridden(Folder::Program) = path;
 }
 
 void setDocumentsFolderForTesting(const QString &path)
 {
-    documentsFolderOverride() = path;
+    overridden(Folder::Documents) = path;
 }
 
 void setPreferencesFolderForTesting(const QString &path)
 {
-    preferencesFolderOverride() = path;
+    overridden(Folder::Preferences) = path;
 }
 
 void setApplicationDataFolderForTesting(const QString &path)
 {
-    applicationDataFolderOverride() = path;
+    overridden(Folder::ApplicationData) = path;
 }
 
 } // namespace Folders
