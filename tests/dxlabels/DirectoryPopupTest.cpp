@@ -1,3 +1,4 @@
+#include "DirectoryFixture.h"
 #include "app/App.h"
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/KiwiListClass.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QStringList popupRows(const QComboBox &popup)
 {
     QStringList rows;
@@ -37,38 +30,16 @@ QStringList popupRows(const QComboBox &popup)
 
 QList<QMessageBox *> errorBoxes()
 {
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->objectName() == QStringLiteral("KiwiListErrorBox"))
-            boxes.append(box);
-    }
-    return boxes;
+    return DirectoryFixture::visibleBoxes(QStringLiteral("KiwiListErrorBox"));
 }
 
-// An open editor whose directory is a fake server and whose favourites are
-// files the test writes.
-class DirectoryPopupTest : public ::testing::Test
+class DirectoryPopupTest : public DirectoryFixture
 {
 protected:
     void SetUp() override
     {
-        previousUrl = KiwiListClass::directoryUrl();
-        KiwiListClass::setDirectoryUrlForTesting(server.directoryUrl());
-        QFile::remove(FavoritesFile::applicationDataPath());
-        QFile::remove(FavoritesFile::programFolderPath());
+        DirectoryFixture::SetUp();
         server.setReceivers({{"Dir One", "one.example:8073"}, {"Dir Two", "10.1.2.3:8074/"}});
-    }
-    void TearDown() override
-    {
-        if (WindowDxLabels *editor = openEditor())
-            editor->close();
-        for (QMessageBox *box : errorBoxes())
-            box->close();
-        QFile::remove(FavoritesFile::applicationDataPath());
-        QFile::remove(FavoritesFile::programFolderPath());
-        KiwiListClass::setDirectoryUrlForTesting(previousUrl);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static WindowDxLabels *openEditor() { return existingWindowDxLabels(); }
@@ -81,8 +52,6 @@ protected:
         return editor;
     }
 
-    FakeDirectoryServer server;
-    QString previousUrl;
 };
 
 TEST_F(DirectoryPopupTest, ListsFavouritesFirstThenTheDirectoryAndChoosesTheFirst)

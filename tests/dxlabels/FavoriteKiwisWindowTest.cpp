@@ -1,3 +1,4 @@
+#include "DirectoryFixture.h"
 #include "app/App.h"
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/KiwiListClass.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -45,26 +38,13 @@ QList<WindowFavoriteKiwis *> openFavouriteWindows()
     return windows;
 }
 
-class FavoriteKiwisWindowTest : public ::testing::Test
+class FavoriteKiwisWindowTest : public DirectoryFixture
 {
 protected:
     void SetUp() override
     {
-        previousUrl = KiwiListClass::directoryUrl();
-        KiwiListClass::setDirectoryUrlForTesting(server.directoryUrl());
-        QFile::remove(path);
-        QFile::remove(FavoritesFile::programFolderPath());
+        DirectoryFixture::SetUp();
         server.setReceivers({{"Dir One", "one.example:8073"}});
-    }
-    void TearDown() override
-    {
-        for (WindowFavoriteKiwis *window : openFavouriteWindows())
-            window->close();
-        if (WindowDxLabels *editor = existingWindowDxLabels())
-            editor->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QFile::remove(path);
-        KiwiListClass::setDirectoryUrlForTesting(previousUrl);
     }
 
     // The favourites window as the editor's "Edit Favorites" button opens it.
@@ -77,8 +57,6 @@ protected:
     }
 
     const QString path = FavoritesFile::applicationDataPath();
-    FakeDirectoryServer server;
-    QString previousUrl;
 };
 
 TEST_F(FavoriteKiwisWindowTest, OpensWithItsLayoutAndHeadings)

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dxlabels/FavoritesFile.h"
+#include "dxlabels/KiwiListClass.h"
+#include "dxlabels/WindowDxLabels.h"
+#include "dxlabels/WindowFavoriteKiwis.h"
+#include "support/FakeDirectoryServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+// The editor's directory is a fake server and its favourites are files the
+// test writes; every window the test opened is closed afterwards.
+class DirectoryFixture : public ::testing::Test
+{
+public:
+    static void putFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QList<QMessageBox *> visibleBoxes(const QString &objectName)
+    {
+        QList<QMessageBox *> boxes;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && box->objectName() == objectName)
+                boxes.append(box);
+        }
+        return boxes;
+    }
+
+protected:
+    void SetUp() override
+    {
+        previousUrl = KiwiListClass::directoryUrl();
+        KiwiListClass::setDirectoryUrlForTesting(server.directoryUrl());
+        removeFavouriteFiles();
+    }
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<WindowFavoriteKiwis *>(widget) && widget->isVisible())
+                widget->close();
+        }
+        if (WindowDxLabels *editor = existingWindowDxLabels())
+            editor->close();
+        for (QMessageBox *box : visibleBoxes(QStringLiteral("KiwiListErrorBox")))
+            box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        removeFavouriteFiles();
+        KiwiListClass::setDirectoryUrlForTesting(previousUrl);
+    }
+
+    FakeDirectoryServer server;
+
+private:
+    static void removeFavouriteFiles()
+    {
+        QFile::remove(FavoritesFile::applicationDataPath());
+        QFile::remove(FavoritesFile::programFolderPath());
+    }
+
+    QString previousUrl;
+};
