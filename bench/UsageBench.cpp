@@ -1,11 +1,12 @@
 // Usage table and graph binning over a tuning-record file of a million
-// records, beside a plain read of the same file.
+// records, beside a plain read of the same file and the system's wc -l.
 #include "platform/TimeValue.h"
 #include "usage/UsageBinning.h"
 #include "usage/UsageTable.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -87,6 +88,21 @@ void PlainRead(benchmark::State &state)
     setCounters(state);
 }
 
+// The same count by the system's wc -l, in its own process (wall time).
+void WcLines(benchmark::State &state)
+{
+    const QString path = records().path;
+    for (auto _ : state) {
+        QProcess wc;
+        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+        if (!wc.waitForFinished(60000) || wc.exitCode() != 0) {
+            state.SkipWithError("wc -l did not run");
+            break;
+        }
+    }
+    setCounters(state);
+}
+
 // What one press of "Generate" does for one receiver, without the list widget.
 void Generate(benchmark::State &state)
 {
@@ -119,6 +135,7 @@ void Binning(benchmark::State &state)
 } // namespace
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(WcLines)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Generate)->Arg(0)->Arg(1)->ArgName("byName")->Unit(benchmark::kMillisecond);
 BENCHMARK(Binning)->Arg(1)->Arg(2)->Arg(3)->ArgName("timeScale")->Unit(benchmark::kMillisecond);
 

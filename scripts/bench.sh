@@ -8,7 +8,7 @@ cmake --build build-bench -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 shopt -s nullglob
 for b in build-bench/bench/*; do
-  [[ -x $b ]] || continue
+  [[ -f $b && -x $b ]] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true "$@"
 done
