@@ -27,6 +27,8 @@ constexpr int laidOutPollingPeriodMs = 5000;
 constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
 constexpr Qt::Edges allEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+// Every member of BarGraphClass1 starts here; the Graphs tab stacks them below.
+constexpr QRect barGraphClass1Rect(40, 58, 786, 100);
 
 template<typename W>
 W *named(W *widget, const char *name)
@@ -56,6 +58,14 @@ QLineEdit *textField(QWidget *page, const char *name)
 QComboBox *popupMenu(QWidget *page, const char *name)
 {
     return named(new QComboBox(page), name);
+}
+
+// The charts take no focus: the Graphs tab's space key belongs to the page.
+BarGraphClass *barGraph(QWidget *page, const char *name)
+{
+    auto *graph = named(new BarGraphClass(page), name);
+    graph->setFocusPolicy(Qt::NoFocus);
+    return graph;
 }
 
 ListBox *listBox(QWidget *page, const char *name, int columns, bool heading)
@@ -211,21 +221,18 @@ void Window1::buildSetupPage(QWidget *page)
 void Window1::buildGraphsPage(QWidget *page)
 {
     AnchorLayout *layout = m_pageLayouts.last();
-    auto *first = named(new BarGraphClass(page), "BarGraphClass1");
-    first->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(first, QRect(40, 58, 786, 100), leftTopRight);
+    auto *first = barGraph(page, "BarGraphClass1");
+    layout->addWidget(first, barGraphClass1Rect, leftTopRight);
     m_BarGraphClass1.append(first);
-    m_BarGraphTotal = named(new BarGraphClass(page), "BarGraphTotal");
-    m_BarGraphTotal->setFocusPolicy(Qt::NoFocus);
+    m_BarGraphTotal = barGraph(page, "BarGraphTotal");
     layout->addWidget(m_BarGraphTotal, QRect(40, 208, 786, 100), leftTopRight);
 }
 
 BarGraphClass *Window1::addBarGraphClass1Member()
 {
     QWidget *page = m_BarGraphClass1.first()->parentWidget();
-    auto *member = named(new BarGraphClass(page), "BarGraphClass1");
-    member->setFocusPolicy(Qt::NoFocus);
-    m_pageLayouts.at(3)->addWidget(member, QRect(40, 58, 786, 100), leftTopRight);
+    auto *member = barGraph(page, "BarGraphClass1");
+    m_pageLayouts.at(3)->addWidget(member, barGraphClass1Rect, leftTopRight);
     member->show();
     m_BarGraphClass1.append(member);
     return member;
@@ -484,7 +491,7 @@ void Window1::Event_Resized()
     if (!graphsInitDone)
         return;
     // Member 0's width follows the window even while the Graphs page is hidden.
-    const int width = AnchorLayout::anchoredRect(QRect(40, 58, 786, 100), leftTopRight,
+    const int width = AnchorLayout::anchoredRect(barGraphClass1Rect, leftTopRight,
                                                  designSize, size).width();
     for (int i = 0; i < numberOfGraphs && i < m_BarGraphClass1.size(); ++i) {
         BarGraphClass *graph = m_BarGraphClass1.at(i);
