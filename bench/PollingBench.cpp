@@ -34,14 +34,11 @@ void configure()
 {
     App &settings = app();
     settings.numberOfKiwiSDR = receivers;
-    settings.url = QList<QString>(receivers, QStringLiteral("127.0.0.1"));
-    settings.port = QList<QString>(receivers, QStringLiteral("8073"));
-    settings.doSave = QList<bool>(receivers, false);
-    settings.doNotifyLogonOff = QList<bool>(receivers, false);
-    settings.doNotifyFreqChange = QList<bool>(receivers, false);
-    settings.numLines = QList<qint64>(receivers, channels);
-    settings.lastReceivedStatusTimestamp = QList<double>(receivers, 0.0);
-    settings.kiwiStatusMsg = QList<QString>(receivers);
+    settings.clearReceiverArrays();
+    settings.growReceiverArrays(receivers);
+    settings.url.fill(QStringLiteral("127.0.0.1"));
+    settings.port.fill(QStringLiteral("8073"));
+    settings.numLines.fill(channels);
     settings.prefsCheckStatusAndAlarm = false;
 
     Window1 &window = window1();

@@ -10,14 +10,7 @@
 inline void resetWindowSettings()
 {
     App &a = app();
-    a.url.clear();
-    a.port.clear();
-    a.doSave.clear();
-    a.doNotifyLogonOff.clear();
-    a.doNotifyFreqChange.clear();
-    a.numLines.clear();
-    a.lastReceivedStatusTimestamp.clear();
-    a.kiwiStatusMsg.clear();
+    a.clearReceiverArrays();
     a.numberOfKiwiSDR = 0;
     a.updateSecs = 4;
     a.ignoreIP.clear();
@@ -33,15 +26,8 @@ inline void setReceivers(const QStringList &addresses, const QStringList &ports)
 {
     resetWindowSettings();
     App &a = app();
-    for (qsizetype i = 0; i < addresses.size(); ++i) {
-        a.url << addresses.at(i);
-        a.port << ports.at(i);
-        a.doSave << false;
-        a.doNotifyLogonOff << false;
-        a.doNotifyFreqChange << false;
-        a.numLines << 0;
-        a.lastReceivedStatusTimestamp << 0.0;
-        a.kiwiStatusMsg << QString();
-    }
+    a.growReceiverArrays(addresses.size());
+    a.url = addresses;
+    a.port = ports;
     a.numberOfKiwiSDR = addresses.size();
 }

@@ -24,23 +24,13 @@ int main(int argc, char **argv)
     const int receivers = qBound(1, parser.value(count).toInt(), 21);
     const int port0 = parser.value(firstPort).toInt();
     application.ReadPrefs();
-    application.url.clear();
-    application.port.clear();
-    application.doNotifyLogonOff.clear();
-    application.doSave.clear();
-    application.numLines.clear();
-    application.lastReceivedStatusTimestamp.clear();
-    application.kiwiStatusMsg.clear();
-    application.doNotifyFreqChange.clear();
+    application.clearReceiverArrays();
+    application.growReceiverArrays(receivers);
     for (int r = 0; r < receivers; ++r) {
-        application.url.append(QStringLiteral("127.0.0.1"));
-        application.port.append(QString::number(port0 + r));
-        application.doNotifyLogonOff.append(false);
-        application.doSave.append(true);
-        application.numLines.append(14);
-        application.lastReceivedStatusTimestamp.append(0.0);
-        application.kiwiStatusMsg.append(QString());
-        application.doNotifyFreqChange.append(false);
+        application.url[r] = QStringLiteral("127.0.0.1");
+        application.port[r] = QString::number(port0 + r);
+        application.doSave[r] = true;
+        application.numLines[r] = 14;
     }
     application.numberOfKiwiSDR = receivers;
     application.updateSecs = parser.value(seconds).toInt();
