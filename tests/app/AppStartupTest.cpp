@@ -7,12 +7,12 @@
 #include "mainwindow/Window1.h"
 #include "platform/QuitSignals.h"
 #include "support/LocalHttpServer.h"
+#include "support/UrlCatcher.h"
 
 #include "BuildConfig.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -167,26 +167,12 @@ TEST_F(AppStartupTest, TerminationSignalsQuitTheSameWay)
     }
 }
 
-namespace {
-class HttpsCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    HttpsCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~HttpsCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
-} // namespace
-
 TEST_F(AppStartupTest, VisitWebsiteOpensTheProductPage)
 {
-    HttpsCatcher browser;
+    UrlCatcher browser({QStringLiteral("https")});
     EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("FileVisitWebsiteForInstructions"), nullptr));
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0].toString(), QString::fromUtf8(BuildConfig::productPage));
     EXPECT_TRUE(browser.opened[0].path().endsWith(QStringLiteral("/software/tarnwick.html")));
 }
 
-#include "AppStartupTest.moc"

@@ -5,8 +5,8 @@
 #include "app/VersionCheck.h"
 #include "platform/SystemServices.h"
 #include "support/LocalHttpServer.h"
+#include "support/UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
@@ -14,17 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class BrowserCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class VersionCheckTest : public ::testing::Test
 {
@@ -123,7 +112,7 @@ TEST_F(VersionCheckTest, NewerVersionOffersTheDownload)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reply.constData());
         app().lastUpdateCheckVersion = 7;
-        BrowserCatcher browser;
+        UrlCatcher browser({QStringLiteral("https")});
         DialogAnswerer answerer(QString::fromLatin1(c.button));
         runCheck(c.reply);
         ASSERT_EQ(answerer.texts.size(), 1);
@@ -155,4 +144,3 @@ TEST_F(VersionCheckTest, FailedRequestShowsNothing)
     EXPECT_EQ(app().lastUpdateCheckVersion, 0);
 }
 
-#include "VersionCheckTest.moc"

@@ -4,8 +4,8 @@
 #include "platform/SystemServices.h"
 #include "support/BusNameLease.h"
 #include "support/FakeNotificationService.h"
+#include "support/UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,28 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Catches what would go to the browser or the file browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 bool sessionBusAvailable()
 {
@@ -156,4 +134,3 @@ TEST(SystemServices, OsVersionIsSane)
     EXPECT_EQ(SystemServices::osLetter().size(), 1);
 }
 
-#include "DesktopServicesTest.moc"

@@ -1,9 +1,9 @@
 #include "app/MainMenuBar.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
+#include "support/UrlCatcher.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,21 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Catches the folder openings that would otherwise start a file browser.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 struct Shown
 {
@@ -71,7 +56,7 @@ QString ignoreFilePath()
 
 TEST(IgnoreFileLocation, ShowsThePathAlsoWithoutTheFile)
 {
-    OpenedUrls opened;
+    UrlCatcher opened({QStringLiteral("file")});
     QFile::remove(ignoreFilePath());
     bool handled = false;
     const Shown shown = answerDialog(u"OK"_qs, [&] { handled = window1()._FileIgnoreFileLocation_Action(); });
@@ -82,23 +67,23 @@ TEST(IgnoreFileLocation, ShowsThePathAlsoWithoutTheFile)
     EXPECT_EQ(shown.buttons.size(), 2);
     EXPECT_TRUE(shown.buttons.contains(u"OK"_qs));
     EXPECT_TRUE(shown.buttons.contains(u"Open folder"_qs));
-    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_TRUE(opened.opened.isEmpty());
 }
 
 TEST(IgnoreFileLocation, OpenFolderOpensTheDocumentsFolderForAMissingFile)
 {
-    OpenedUrls opened;
+    UrlCatcher opened({QStringLiteral("file")});
     QFile::remove(ignoreFilePath());
     bool handled = false;
     answerDialog(u"Open folder"_qs, [&] { handled = window1()._FileIgnoreFileLocation_Action(); });
     EXPECT_TRUE(handled);
-    ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(QFileInfo(ignoreFilePath()).absolutePath()));
+    ASSERT_EQ(opened.opened.size(), 1);
+    EXPECT_EQ(opened.opened[0], QUrl::fromLocalFile(QFileInfo(ignoreFilePath()).absolutePath()));
 }
 
 TEST(IgnoreFileLocation, FileMenuItemRunsTheCommand)
 {
-    OpenedUrls opened;
+    UrlCatcher opened({QStringLiteral("file")});
     bool handled = false;
     const Shown shown = answerDialog(u"OK"_qs, [&] {
         handled = mainMenuBar().dispatch(QStringLiteral("FileIgnoreFileLocation"), &window1());
@@ -110,17 +95,16 @@ TEST(IgnoreFileLocation, FileMenuItemRunsTheCommand)
 
 TEST(IgnoreFileLocation, PathWithShellCharactersIsNeverRunAsACommand)
 {
-    OpenedUrls opened;
+    UrlCatcher opened({QStringLiteral("file")});
     const QString folder = QDir(Folders::documentsFolder()).filePath(u"odd \"$(touch pwned)`x`\\ name"_qs);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString missing = QDir(folder).filePath(u"tarnwick-ignore.txt"_qs);
     window1().HilightFileOnDesktop(missing);
-    ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(opened.urls[0].toLocalFile(), QFileInfo(missing).absolutePath());
+    ASSERT_EQ(opened.opened.size(), 1);
+    EXPECT_EQ(opened.opened[0].toLocalFile(), QFileInfo(missing).absolutePath());
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(u"pwned"_qs)));
     QDir(folder).removeRecursively();
 }
 
 } // namespace
 
-#include "IgnoreLocationTest.moc"

@@ -4,9 +4,9 @@
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/UrlCatcher.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -16,18 +16,6 @@ namespace {
 
 const QStringList statusRows = {"Getting rankings...", "Got KiwiSDR List",
                                 "If the list does not update, please try again"};
-
-// Catches what would be opened in the browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 QList<SnrGraphWindow *> graphWindows()
 {
@@ -46,14 +34,10 @@ protected:
     {
         WindowTest::SetUp();
         Window1::setRankingListUrlForTesting(server.url());
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     }
 
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         for (SnrGraphWindow *w : graphWindows())
             delete w;
         Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
@@ -86,7 +70,7 @@ protected:
     }
 
     FakeRankingServer server;
-    UrlRecorder recorder;
+    UrlCatcher recorder{{QStringLiteral("http"), QStringLiteral("file")}};
 };
 
 } // namespace
@@ -273,4 +257,3 @@ TEST_F(RankingsTab, ContextualMenuOpensAGraphWindowPerChoice)
     EXPECT_EQ(graphWindows().size(), 2);
 }
 
-#include "Window1RankingsTest.moc"
