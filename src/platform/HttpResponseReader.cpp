@@ -57,7 +57,12 @@ HttpResponseReader::HttpResponseReader(qint64 maxBodySize)
 
 QByteArray HttpResponseReader::header(QByteArrayView name) const
 {
-    for (const auto &[key, value] : m_headers) {
+    return headerIn(m_headers, name);
+}
+
+QByteArray HttpResponseReader::headerIn(const Headers &headers, QByteArrayView name)
+{
+    for (const auto &[key, value] : headers) {
         if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
             return value;
     }
@@ -71,14 +76,7 @@ void HttpResponseReader::feed(QByteArrayView bytes)
     // Plain bodies go straight to the body; only heads and chunk framing are
     // buffered for parsing.
     if (m_state == State::Body && m_bodyKind != BodyKind::Chunked && m_inPos >= m_in.size()) {
-        if (m_bodyKind == BodyKind::Length) {
-            const qsizetype take = qsizetype(qMin<qint64>(bytes.size(), m_remaining));
-            m_remaining -= take;
-            if (appendBody(bytes.first(take)) && m_remaining == 0)
-                m_state = State::Done;
-        } else {
-            appendBody(bytes);
-        }
+        takePlainBody(bytes);
         return;
     }
     m_in.append(bytes);
@@ -112,14 +110,7 @@ void HttpResponseReader::parse()
         const QByteArray rest = m_in.sliced(m_inPos);
         m_in.clear();
         m_inPos = 0;
-        if (m_bodyKind == BodyKind::Length) {
-            const qsizetype take = qsizetype(qMin<qint64>(rest.size(), m_remaining));
-            m_remaining -= take;
-            if (appendBody(QByteArrayView(rest).first(take)) && m_remaining == 0)
-                m_state = State::Done;
-        } else {
-            appendBody(rest);
-        }
+        takePlainBody(rest);
         break;
     }
     if (m_inPos > 0 && (m_inPos >= m_in.size() || m_inPos > 64 * 1024)) {
@@ -258,6 +249,18 @@ bool HttpResponseReader::parseChunked()
         return true;
     }
     return false;
+}
+
+void HttpResponseReader::takePlainBody(QByteArrayView bytes)
+{
+    if (m_bodyKind == BodyKind::UntilClose) {
+        appendBody(bytes);
+        return;
+    }
+    const qsizetype take = qsizetype(qMin<qint64>(bytes.size(), m_remaining));
+    m_remaining -= take;
+    if (appendBody(bytes.first(take)) && m_remaining == 0)
+        m_state = State::Done;
 }
 
 bool HttpResponseReader::appendBody(QByteArrayView bytes)

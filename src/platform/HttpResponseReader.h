@@ -32,6 +32,7 @@ public:
     int errorCode() const { return m_errorCode; }
     // The value of the first header of that name (any letter case).
     QByteArray header(QByteArrayView name) const;
+    static QByteArray headerIn(const Headers &headers, QByteArrayView name);
 
 private:
     enum class BodyKind { UntilClose, Length, Chunked };
@@ -41,6 +42,8 @@ private:
     bool parseHead();
     bool parseChunked();
     bool takeLine(QByteArray &line);
+    // Bytes of a body with a length or ending at the close.
+    void takePlainBody(QByteArrayView bytes);
     bool appendBody(QByteArrayView bytes);
     void fail(int code);
 

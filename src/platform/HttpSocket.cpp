@@ -131,13 +131,7 @@ void HttpSocket::plainFinished(int statusCode, const Headers &headers, const QBy
     const bool redirect = statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307
         || statusCode == 308;
     if (redirect && m_redirects < maxRedirects) {
-        QByteArray location;
-        for (const auto &[name, value] : headers) {
-            if (name.compare("Location", Qt::CaseInsensitive) == 0) {
-                location = value;
-                break;
-            }
-        }
+        const QByteArray location = HttpResponseReader::headerIn(headers, "Location");
         const QUrl next = from.resolved(QUrl::fromEncoded(location));
         if (!location.isEmpty() && next.isValid()
             && (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))) {
