@@ -292,6 +292,10 @@ private:
     int menuBarHeight() const;
     void addReceiverToPopups(int slot);
     ListBox *shownLogList() const;
+    // The Add / Delete contextual menu that the Setup and Alarms lists share;
+    // contextualRow keeps the row under the pointer for the chosen item.
+    bool constructAddDeleteMenu(ListBox *list, QMenu &menu, int x, int y);
+    void addDeleteMenuAction(ListBox *list, int itemIndex, const std::function<void()> &add);
 
     QTabWidget *m_TabPanelMain = nullptr;
     QList<AnchorLayout *> m_pageLayouts;

@@ -9,6 +9,7 @@
 
 namespace {
 
+// Fixed indexes of the Add / Delete menu items.
 constexpr int menuItemDelete = 3;
 constexpr int menuItemAdd = 4;
 
@@ -31,27 +32,38 @@ void Window1::ListboxSetup_Open()
     list->setColumnType(NotifyFreqChange, ListBox::CellType::CheckBox);
 }
 
-bool Window1::ListboxSetup_ConstructContextualMenu(QMenu *menu, int x, int y)
+bool Window1::constructAddDeleteMenu(ListBox *list, QMenu &menu, int x, int y)
 {
-    ListBox::addMenuItem(*menu, QStringLiteral("Add"), menuItemAdd);
+    ListBox::addMenuItem(menu, QStringLiteral("Add"), menuItemAdd);
     if (x < 0 || y < 0) {
         contextualRow = -1;
         return false;
     }
-    contextualRow = m_ListboxSetup->rowFromPoint(x, y);
-    if (contextualRow >= 0 && contextualRow < m_ListboxSetup->rowCount())
-        ListBox::addMenuItem(*menu, QStringLiteral("Delete"), menuItemDelete);
+    contextualRow = list->rowFromPoint(x, y);
+    if (contextualRow >= 0 && contextualRow < list->rowCount())
+        ListBox::addMenuItem(menu, QStringLiteral("Delete"), menuItemDelete);
     return true;
+}
+
+void Window1::addDeleteMenuAction(ListBox *list, int itemIndex, const std::function<void()> &add)
+{
+    if (itemIndex == menuItemDelete) {
+        // The row may have gone since the menu was built.
+        if (contextualRow >= 0 && contextualRow < list->rowCount())
+            list->removeRow(int(contextualRow));
+    } else if (itemIndex == menuItemAdd) {
+        add();
+    }
+}
+
+bool Window1::ListboxSetup_ConstructContextualMenu(QMenu *menu, int x, int y)
+{
+    return constructAddDeleteMenu(m_ListboxSetup, *menu, x, y);
 }
 
 bool Window1::ListboxSetup_ContextualMenuAction(int itemIndex)
 {
-    if (itemIndex == menuItemDelete) {
-        if (contextualRow >= 0 && contextualRow < m_ListboxSetup->rowCount())
-            m_ListboxSetup->removeRow(int(contextualRow));
-    } else if (itemIndex == menuItemAdd) {
-        PushButtonAddSetupLine_Action();
-    }
+    addDeleteMenuAction(m_ListboxSetup, itemIndex, [this] { PushButtonAddSetupLine_Action(); });
     return false;
 }
 

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Fixed indexes of the Alarms list's contextual-menu items.
-enum AlarmMenuItem { DeleteItem = 3, AddItem = 4 };
-
 constexpr int enabledColumn = 0;
 constexpr int rangeColumn = 1;
 
@@ -40,26 +37,12 @@ void Window1::ListboxAlarms_Open()
 
 bool Window1::ListboxAlarms_ConstructContextualMenu(QMenu *menu, int x, int y)
 {
-    ListBox::addMenuItem(*menu, QStringLiteral("Add"), AddItem);
-    if (x < 0 || y < 0) {
-        contextualRow = -1;
-        return false;
-    }
-    contextualRow = ListboxAlarms()->rowFromPoint(x, y);
-    if (contextualRow >= 0 && contextualRow < ListboxAlarms()->rowCount())
-        ListBox::addMenuItem(*menu, QStringLiteral("Delete"), DeleteItem);
-    return true;
+    return constructAddDeleteMenu(ListboxAlarms(), *menu, x, y);
 }
 
 bool Window1::ListboxAlarms_ContextualMenuAction(int itemIndex)
 {
-    if (itemIndex == DeleteItem) {
-        // The row may have gone since the menu was built.
-        if (contextualRow >= 0 && contextualRow < ListboxAlarms()->rowCount())
-            ListboxAlarms()->removeRow(static_cast<int>(contextualRow));
-    } else if (itemIndex == AddItem) {
-        PushButtonAddAlarm_Action();
-    }
+    addDeleteMenuAction(ListboxAlarms(), itemIndex, [this] { PushButtonAddAlarm_Action(); });
     return false;
 }
 
