@@ -160,9 +160,12 @@ void HttpSocket::fail(int code)
 
 void HttpSocket::dropReply()
 {
+    // Detach before anything goes: an abandoned request may be in the middle
+    // of a body and its connection still open.
     if (PlainHttpRequest *plain = m_plain) {
         m_plain = nullptr;
         plain->disconnect(this);
+        plain->cancel();
         plain->deleteLater();
     }
     if (!m_reply)

@@ -27,13 +27,24 @@ int networkErrorFor(QAbstractSocket::SocketError error)
 PlainHttpRequest::PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject *parent)
     : QObject(parent)
     , m_url(url)
-    , m_socket(this)
     , m_reader(maxBodySize)
 {
     connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(requestHead(m_url)); });
     connect(&m_socket, &QTcpSocket::readyRead, this, &PlainHttpRequest::readAvailable);
     connect(&m_socket, &QTcpSocket::disconnected, this, &PlainHttpRequest::peerClosed);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &PlainHttpRequest::socketFailed);
+}
+
+PlainHttpRequest::~PlainHttpRequest()
+{
+    cancel();
+}
+
+void PlainHttpRequest::cancel()
+{
+    m_delivered = true;
+    m_socket.disconnect(this);
+    m_socket.abort();
 }
 
 QByteArray PlainHttpRequest::requestHead(const QUrl &url)
@@ -79,8 +90,7 @@ void PlainHttpRequest::socketFailed(QAbstractSocket::SocketError error)
     // A close is the end of a body that has no length; disconnected follows.
     if (m_delivered || error == QAbstractSocket::RemoteHostClosedError)
         return;
-    m_delivered = true;
-    m_socket.abort();
+    cancel();
     emit failed(networkErrorFor(error));
 }
 
@@ -88,8 +98,7 @@ void PlainHttpRequest::deliverIfDone()
 {
     if (!m_reader.isFinished())
         return;
-    m_delivered = true;
-    m_socket.abort();
+    cancel();
     if (m_reader.state() == HttpResponseReader::State::Failed)
         emit failed(m_reader.errorCode());
     else

@@ -11,14 +11,21 @@
 // Receivers are polled every second or so; a request here costs a handful of
 // system calls where the network access manager's worker thread costs many
 // times that, so http goes this way and only https uses the manager.
+//
+// cancel() detaches the connection before it is closed, so nothing it emits
+// while closing (a closing socket reports "disconnected") reaches this
+// request; the destructor cancels first, and a cancelled request emits
+// nothing more.
 class PlainHttpRequest : public QObject
 {
     Q_OBJECT
 
 public:
     PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject *parent);
+    ~PlainHttpRequest() override;
 
     void start();
+    void cancel();
     const QUrl &url() const { return m_url; }
     // The request line and head sent for url.
     static QByteArray requestHead(const QUrl &url);
@@ -34,7 +41,8 @@ private:
     void deliverIfDone();
 
     QUrl m_url;
-    QTcpSocket m_socket;
+    // Declared before the socket so that it outlives it.
     HttpResponseReader m_reader;
+    QTcpSocket m_socket;
     bool m_delivered = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/HttpSocket.h"
+#include "platform/PlainHttpRequest.h"
 #include "support/LocalHttpServer.h"
 
 #include <QSignalSpy>
@@ -7,6 +8,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -211,4 +215,91 @@ TEST(HttpSocket, BodyCutShortIsAnErrorNotAPage)
     ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::RemoteHostClosedError)});
     EXPECT_TRUE(socket.bodies.isEmpty());
+}
+
+namespace {
+
+// A reply long enough that half of it is a real part of a body.
+const QByteArray slowBody(4000, 'x');
+
+// How the peer goes on after its stall, once the request has been given up.
+const struct {
+    const char *name;
+    SlowLink link;
+} slowPeers[] = {
+    {"rest later", {300, false}},
+    {"closes later", {300, true}},
+    {"stalls for good", {-1, false}},
+};
+
+LocalHttpServer::Response slowAnswer(const LocalHttpServer::Request &r, const SlowLink &link)
+{
+    LocalHttpServer::Response response{200, r.target == "/slow" ? slowBody : r.target};
+    if (r.target == "/slow")
+        response.slowLink = link;
+    return response;
+}
+
+} // namespace
+
+// A receiver on a slow link sends a head and half a body, then stalls past
+// the next poll. However the request is given up, nothing of it arrives and
+// nothing reaches the request's parts once they are gone.
+TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
+{
+    using GiveUp = std::function<void(std::unique_ptr<RecordingSocket> &, const LocalHttpServer &)>;
+    const struct {
+        const char *name;
+        GiveUp giveUp;
+        QList<QByteArray> expected;
+    } ways[] = {
+        {"new get", [](auto &socket, const auto &server) { socket->get(server.address("/fast")); }, {"/fast"}},
+        {"abandon", [](auto &socket, const auto &) { socket->abandon(); }, {}},
+        {"socket deleted", [](auto &socket, const auto &) { socket.reset(); }, {}},
+    };
+    for (const auto &way : ways) {
+        for (const auto &peer : slowPeers) {
+            SCOPED_TRACE(std::string(way.name) + ", " + peer.name);
+            LocalHttpServer server;
+            server.setHandler([&](const LocalHttpServer::Request &r) { return slowAnswer(r, peer.link); });
+            auto socket = std::make_unique<RecordingSocket>();
+            socket->get(server.address("/slow"));
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+            QTest::qWait(100); // the half body is read
+
+            way.giveUp(socket, server);
+            QTest::qWait(500); // past the peer's rest or close
+            if (socket) {
+                EXPECT_EQ(socket->bodies, way.expected);
+                EXPECT_TRUE(socket->errors.isEmpty());
+            }
+        }
+    }
+}
+
+// The request itself, deleted or cancelled in the middle of a body, says
+// nothing more: its connection's closing reports do not reach it.
+TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
+{
+    for (const bool deleteIt : {true, false}) {
+        SCOPED_TRACE(deleteIt ? "deleted" : "cancelled");
+        LocalHttpServer server;
+        server.setHandler([](const LocalHttpServer::Request &r) { return slowAnswer(r, {200, false}); });
+        QObject owner;
+        auto *request = new PlainHttpRequest(HttpSocket::urlFromText(server.address("/slow")),
+                                             HttpSocket::defaultMaxBodySize, &owner);
+        int said = 0;
+        QObject::connect(request, &PlainHttpRequest::finished, &owner, [&] { ++said; });
+        QObject::connect(request, &PlainHttpRequest::failed, &owner, [&] { ++said; });
+        request->start();
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        QTest::qWait(100);
+
+        if (deleteIt)
+            delete request;
+        else
+            request->cancel();
+        QTest::qWait(400);
+        EXPECT_EQ(said, 0);
+    }
 }

@@ -208,6 +208,13 @@ void FakeReceiver::clearOverride(const QByteArray &path)
     m_overrides.erase(path);
 }
 
+void FakeReceiver::setSlowAnswers(int everyNth, const SlowLink &link)
+{
+    m_slowEvery = qMax(0, everyNth);
+    m_answered = 0;
+    m_slowLink = link;
+}
+
 void FakeReceiver::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -280,6 +287,8 @@ void FakeReceiver::answer(QTcpSocket *socket, const Request &request)
         response.status = 404;
         response.body = "Not found\n";
     }
+    if (m_slowEvery > 0 && ++m_answered % m_slowEvery == 0 && !response.slowLink)
+        response.slowLink = m_slowLink;
     if (response.dropConnection) {
         socket->abort();
         return;
@@ -288,7 +297,7 @@ void FakeReceiver::answer(QTcpSocket *socket, const Request &request)
         return;
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.delayMs, this, [guarded, response] {
+        QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
             if (guarded)
                 send(guarded, response);
         });
@@ -299,10 +308,15 @@ void FakeReceiver::answer(QTcpSocket *socket, const Request &request)
 
 void FakeReceiver::send(QTcpSocket *socket, const Response &response)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType
         + "\r\nContent-Length: " + QByteArray::number(response.body.size())
-        + "\r\nConnection: close\r\n\r\n" + response.body;
+        + "\r\nConnection: close\r\n\r\n";
+    QByteArray out = head + response.body;
+    if (response.slowLink) {
+        response.slowLink->send(socket, out, head.size(), this);
+        return;
+    }
     if (response.cutShort)
         out.chop(response.body.size() / 2 + 1);
     socket->write(out);

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+#include "support/SlowLink.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +33,9 @@ class QTcpSocket;
 //    Request::body.
 //  - setOverride(path, response) replaces the answers of a path with a fixed
 //    one (HTTP errors, garbage, slow or missing answers) until cleared.
+//  - Response::slowLink sends the head and half the body, then stalls (the
+//    rest or a close may follow later); setSlowAnswers does that to every
+//    nth answer.
 class FakeReceiver : public QObject
 {
     Q_OBJECT
@@ -56,6 +61,8 @@ public:
         bool noAnswer = false;  // keep the connection open, never answer
         bool dropConnection = false; // close at once without an answer
         bool cutShort = false;  // announce the whole body, send half of it, close
+        // Head and half the body at once, then a stall (see SlowLink).
+        std::optional<SlowLink> slowLink;
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -99,6 +106,8 @@ public:
     void setUpgradeHandler(const QByteArray &pathPrefix, UpgradeHandler handler);
     void setOverride(const QByteArray &path, const Response &response);
     void clearOverride(const QByteArray &path);
+    // Every nth HTTP answer (n > 0; 0 switches it off) goes over a slow link.
+    void setSlowAnswers(int everyNth, const SlowLink &link);
 
     // How many requests each path has received.
     int requestCount(const QByteArray &path) const { return m_requestCounts.value(path); }
@@ -116,7 +125,7 @@ private:
     void acceptConnections();
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
-    static void send(QTcpSocket *socket, const Response &response);
+    void send(QTcpSocket *socket, const Response &response);
     static std::optional<Request> parseHead(const QByteArray &head);
     Channel *channel(int index);
 
@@ -127,4 +136,7 @@ private:
     std::map<QByteArray, UpgradeHandler> m_upgradeHandlers;
     std::map<QByteArray, Response> m_overrides;
     QHash<QByteArray, int> m_requestCounts;
+    int m_slowEvery = 0;
+    int m_answered = 0;
+    SlowLink m_slowLink;
 };

@@ -53,6 +53,10 @@ void LocalHttpServer::serve(QTcpSocket *connection)
     reply += "Content-Type: text/plain\r\n";
     reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     reply += "Connection: close\r\n\r\n";
+    if (response.slowLink) {
+        response.slowLink->send(connection, reply + response.body, reply.size(), this);
+        return;
+    }
     reply += response.body;
     connection->write(reply);
     connection->disconnectFromHost();

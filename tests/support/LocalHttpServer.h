@@ -6,7 +6,10 @@
 #include <QString>
 #include <QTcpServer>
 
+#include "support/SlowLink.h"
+
 #include <functional>
+#include <optional>
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests. Every request is recorded;
 // the handler (default: 200 with an empty body) decides the answer.
@@ -21,6 +24,7 @@
 // A Response with hold = true is never answered (the connection stays open),
 // for tests that abandon or time out a request. rawReply, when set, is sent
 // as is instead of a built answer (to send broken or oversized replies).
+// slowLink sends the built answer as a slow link would.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
         QByteArray body;
         bool hold = false;
         QByteArray rawReply;
+        // Head and half the body at once, then a stall (see SlowLink).
+        std::optional<SlowLink> slowLink;
     };
     using Handler = std::function<Response(const Request &)>;
 
