@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Folders.h"
+#include "polling/UsersPage.h"
 
 #include "BuildConfig.h"
 
@@ -120,7 +121,8 @@ std::optional<ReceiverRecord> readReceiver(FieldReader &reader)
     const auto lines = reader.unsigned32();
     if (!lines)
         return std::nullopt;
-    return ReceiverRecord{*url, *port, *logonOff, *save, qint64(*lines)};
+    // A damaged count would have the Main tab make rows without end.
+    return ReceiverRecord{*url, *port, *logonOff, *save, UsersPage::boundedChannelCount(*lines)};
 }
 
 void appendReceiver(App &app, const ReceiverRecord &record)

@@ -223,24 +223,29 @@ bool readObject(Cursor &cursor, UsersPage::ChannelEntry &entry)
 
 } // namespace
 
-std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line)
+std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line, qsizetype keep, qsizetype *count)
 {
     Cursor cursor(line);
     if (!cursor.take(u'['))
         return std::nullopt;
     QList<UsersPage::ChannelEntry> entries;
+    qsizetype seen = 0;
     if (!cursor.take(u']')) {
         do {
             UsersPage::ChannelEntry entry;
             if (!readObject(cursor, entry))
                 return std::nullopt;
-            entries.append(std::move(entry));
+            // A line of millions of entries costs its reading and no more.
+            if (seen++ < keep)
+                entries.append(std::move(entry));
         } while (cursor.take(u','));
         if (!cursor.take(u']'))
             return std::nullopt;
     }
     if (!cursor.atEnd())
         return std::nullopt;
+    if (count)
+        *count = seen;
     return entries;
 }
 

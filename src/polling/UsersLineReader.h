@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <limits>
 #include <optional>
 
 // Reads a /users line of the shape receivers send (an array of flat objects
@@ -17,6 +18,10 @@
 // line they give the same entries.
 namespace UsersLineReader {
 
-std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line);
+// Entries past the first `keep` are checked but not kept; *count, when
+// given, gets how many the line holds.
+std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line,
+                                                   qsizetype keep = std::numeric_limits<qsizetype>::max(),
+                                                   qsizetype *count = nullptr);
 
 } // namespace UsersLineReader

@@ -1,11 +1,22 @@
 #pragma once
 
+#include "polling/KiwiSDRClass.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 // The receiver's /users page: one JSON array per line, one object per channel.
 namespace UsersPage {
+
+// The Main tab has a row for each channel number 0..100; a receiver's
+// channel count, wherever it is read from, is cut there. Entries past it
+// have no row and are not read.
+inline constexpr qsizetype maxChannels = KiwiSDRClass::oldLinesCount;
+inline qint64 boundedChannelCount(qint64 count)
+{
+    return qBound<qint64>(0, count, maxChannels);
+}
 
 // The lines of a reply that begin with "[" and end with "]", unchanged.
 QStringList bracketedLines(const QString &content);

@@ -43,6 +43,23 @@ double localTimeValue(const QDateTime &moment)
     return TimeValue::fromDateTime(utc) + systemZone.offsetFromUtc(utc);
 }
 
+// Stores the slot's channel count, cut to the rows the Main tab has; false
+// when it had to be cut.
+bool setChannelCount(qint64 slot, qint64 count)
+{
+    if (slot >= 0 && slot < app().numLines.size())
+        app().numLines[slot] = UsersPage::boundedChannelCount(count);
+    return count <= UsersPage::maxChannels;
+}
+
+QString tooManyChannels(qint64 slot, qint64 count)
+{
+    return QStringLiteral("Kiwi %1 lists %2 channels; only the first %3 are shown")
+        .arg(slot)
+        .arg(count)
+        .arg(UsersPage::maxChannels);
+}
+
 QString shortened(const QString &line)
 {
     constexpr qsizetype shown = 200;
@@ -72,9 +89,10 @@ void Window1::GetUsersPage(qint64 slot)
 
 void Window1::ProcessLine(qint64 slot, const QString &line)
 {
-    if (const auto entries = UsersLineReader::read(line)) {
-        if (slot >= 0 && slot < app().numLines.size())
-            app().numLines[slot] = entries->size();
+    qsizetype count = 0;
+    if (const auto entries = UsersLineReader::read(line, UsersPage::maxChannels, &count)) {
+        if (!setChannelCount(slot, count))
+            AppendDebugLine(tooManyChannels(slot, count));
         for (const UsersPage::ChannelEntry &entry : *entries)
             processChannelEntry(slot, entry);
         return;
@@ -90,9 +108,10 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
         return;
     }
     const QJsonArray channels = document.array();
-    if (slot >= 0 && slot < app().numLines.size())
-        app().numLines[slot] = channels.size();
-    for (const QJsonValue &element : channels) {
+    if (!setChannelCount(slot, channels.size()))
+        AppendDebugLine(tooManyChannels(slot, channels.size()));
+    for (qsizetype i = 0; i < UsersPage::boundedChannelCount(channels.size()); ++i) {
+        const QJsonValue element = channels.at(i);
         UsersPage::ChannelEntry entry;
         QString problem;
         if (!element.isObject())

@@ -333,6 +333,25 @@ TEST_F(PrefsFileTest, HugeCountsAreNotTrusted)
     EXPECT_EQ(app().lastUpdateCheckVersion, 333);
 }
 
+TEST_F(PrefsFileTest, ChannelRowCountIsCutToTheMainTabRows)
+{
+    // A damaged count of four billion rows would have the Main tab make them all.
+    const struct {
+        qint64 stored;
+        qint64 read;
+    } cases[] = {{4000000000, 101}, {102, 101}, {101, 101}, {14, 14}, {0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        resetSettings();
+        fillEveryField(app());
+        app().numLines[1] = c.stored;
+        const QByteArray bytes = PrefsFile::encode(app());
+        resetSettings();
+        PrefsFile::decode(bytes, app());
+        EXPECT_EQ(app().numLines, (QList<qint64>{4, c.read, 14}));
+    }
+}
+
 TEST_F(PrefsFileTest, ReadingAppendsAlarmsToTheList)
 {
     fillEveryField(app());
