@@ -163,6 +163,7 @@ bool App::_EditAboutTarnwick_Action()
 {
     QMessageBox box;
     box.setObjectName(QStringLiteral("AboutBox"));
+    box.setTextFormat(Qt::PlainText);
     box.setText(QStringLiteral("Tarnwick Version: ") + Version());
     box.exec();
     return true;

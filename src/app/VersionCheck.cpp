@@ -67,6 +67,8 @@ void VersionCheck::Event_PageReceived(const QString &, int, const Headers &, con
 
     QMessageBox dialog;
     dialog.setObjectName(QStringLiteral("NewVersionDialog"));
+    // The word is the server's: shown as the text it is, never as markup.
+    dialog.setTextFormat(Qt::PlainText);
     dialog.setText(newVersionMessage(word));
     QPushButton *yes = dialog.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     dialog.addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);

@@ -47,7 +47,9 @@ QPushButton *pushButton(QWidget *page, const char *name, const QString &caption)
 
 QLabel *label(QWidget *page, const char *name, const QString &text)
 {
-    return named(new QLabel(text, page), name);
+    auto *shown = named(new QLabel(text, page), name);
+    shown->setTextFormat(Qt::PlainText);
+    return shown;
 }
 
 QLineEdit *textField(QWidget *page, const char *name)

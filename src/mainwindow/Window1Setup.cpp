@@ -118,6 +118,7 @@ void Window1::PushButtonUpdateSetup_Action()
                                         .arg(selection.leftOut),
                                     QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ReceiverLimitMessage"));
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

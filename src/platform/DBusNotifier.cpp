@@ -1,12 +1,34 @@
 #include "platform/DBusNotifier.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingReply>
 #include <QStringList>
 #include <QVariantMap>
 
 DBusNotifier::DBusNotifier(const QDBusConnection &bus)
     : m_bus(bus)
 {
+    if (!m_bus.isConnected())
+        return;
+    m_capabilitiesCall = m_bus.asyncCall(
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities")));
+}
+
+bool DBusNotifier::capabilitiesKnown()
+{
+    if (!m_bodyMarkup && m_capabilitiesCall && m_capabilitiesCall->isFinished()) {
+        const QDBusPendingReply<QStringList> reply = *m_capabilitiesCall;
+        m_bodyMarkup = reply.isValid() && reply.value().contains(QStringLiteral("body-markup"));
+        m_capabilitiesCall.reset();
+    }
+    return m_bodyMarkup.has_value();
+}
+
+bool DBusNotifier::bodyIsMarkup()
+{
+    // Escaping for a server that turns out to show plain text only shows an
+    // entity; not escaping for one that reads markup shows a receiver's markup.
+    return !capabilitiesKnown() || *m_bodyMarkup;
 }
 
 void DBusNotifier::post(const QString &subtitle, const QString &informativeText,
@@ -18,10 +40,11 @@ void DBusNotifier::post(const QString &subtitle, const QString &informativeText,
     QVariantMap hints;
     if (!soundName.isEmpty())
         hints.insert(QStringLiteral("sound-name"), soundName);
+    const QString body = bodyIsMarkup() ? informativeText.toHtmlEscaped() : informativeText;
     call << QStringLiteral("Tarnwick") // app_name
          << uint(0)                    // replaces_id: always a new notification
          << QString()                  // app_icon
-         << subtitle << informativeText
+         << subtitle << body
          << QStringList()              // actions
          << hints
          << int(-1);                   // expire_timeout: the server's default

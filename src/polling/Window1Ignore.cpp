@@ -28,6 +28,7 @@ bool Window1::_FileIgnoreFileLocation_Action()
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("IgnoreFileLocationDialog"));
     box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
     box.setText(QStringLiteral("This is the location for your Ignore file:"));
     box.setInformativeText(QDir::toNativeSeparators(path));
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

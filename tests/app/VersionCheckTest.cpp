@@ -129,6 +129,28 @@ TEST_F(VersionCheckTest, NewerVersionOffersTheDownload)
     }
 }
 
+// The reply's first word is the server's text: a word that reads as markup
+// (tabs are no word breaks) is shown as it stands, not as a live link.
+TEST_F(VersionCheckTest, MarkupInTheReplyIsShownAsPlainText)
+{
+    const QByteArray word = "<a\thref=\"http://elsewhere.example/\">9.99</a>";
+    QList<Qt::TextFormat> formats;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        formats.append(box->textFormat());
+        box->reject();
+    });
+    answerer.start();
+    runCheck(word + " is out");
+    ASSERT_EQ(formats.size(), 1);
+    EXPECT_EQ(formats[0], Qt::PlainText);
+}
+
 TEST_F(VersionCheckTest, FailedRequestShowsNothing)
 {
     QTcpServer probe;

@@ -43,6 +43,37 @@ TEST(DBusNotifier, PostsSummaryBodyAndSoundToTheNotificationService)
     EXPECT_FALSE(service.calls()[1].hints.contains(QStringLiteral("sound-name")));
 }
 
+// Receivers choose their users' names; a server that reads bodies as markup
+// gets them escaped, one that shows plain text gets them as they are.
+TEST(DBusNotifier, BodiesAreEscapedForServersThatReadMarkup)
+{
+    if (!sessionBusAvailable())
+        GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    const QString name = QStringLiteral("<a href=\"http://x.example/\">Bob</a> & <b>co</b>");
+    const struct {
+        const char *name;
+        QStringList capabilities;
+        QString body;
+    } servers[] = {
+        {"plain text", {"body", "sound"}, name},
+        {"markup",
+         {"body", "body-markup", "sound"},
+         QStringLiteral("&lt;a href=&quot;http://x.example/&quot;&gt;Bob&lt;/a&gt; &amp; &lt;b&gt;co&lt;/b&gt;")},
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.name);
+        FakeNotificationService service;
+        ASSERT_TRUE(service.isRegistered());
+        service.setCapabilities(server.capabilities);
+        DBusNotifier notifier;
+        QTRY_VERIFY_WITH_TIMEOUT(notifier.capabilitiesKnown(), 5000);
+        notifier.post(QStringLiteral("Logged on"), name, QString());
+        ASSERT_TRUE(service.waitForCalls(1));
+        EXPECT_EQ(service.calls()[0].summary, QStringLiteral("Logged on"));
+        EXPECT_EQ(service.calls()[0].body, server.body);
+    }
+}
+
 TEST(DBusNotifier, WithoutABusNothingHappens)
 {
     DBusNotifier notifier(QDBusConnection(QStringLiteral("no-such-connection")));

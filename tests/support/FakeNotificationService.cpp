@@ -40,5 +40,5 @@ uint FakeNotificationService::Notify(const QString &appName, uint, const QString
 
 QStringList FakeNotificationService::GetCapabilities()
 {
-    return {QStringLiteral("body"), QStringLiteral("sound")};
+    return m_capabilities;
 }

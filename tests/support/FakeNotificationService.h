@@ -44,6 +44,8 @@ public:
     bool isRegistered() const { return m_registered; }
     const QList<Call> &calls() const { return m_calls; }
     void clear() { m_calls.clear(); }
+    // What GetCapabilities answers (default: "body", "sound"; no markup).
+    void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
     // Runs the event loop until at least count calls have arrived.
     bool waitForCalls(int count, int timeoutMs = 5000);
 
@@ -57,5 +59,6 @@ private:
     QDBusConnection m_connection;
     std::optional<BusNameLease> m_lease;
     QList<Call> m_calls;
+    QStringList m_capabilities{QStringLiteral("body"), QStringLiteral("sound")};
     bool m_registered = false;
 };
