@@ -1,47 +1,151 @@
 #!/usr/bin/env bash
 # Long run: Tarnwick polls 21 busy fake receivers on 127.0.0.1 once a second
-# while users come and go, then reports its resident memory over time and the
-# CPU it used. SOAK_MINUTES sets the length (default 30).
+# while users come and go, then reports its resident memory over time, the
+# CPU it used and how regularly the well-behaved receivers were polled.
+#
+# SOAK_MINUTES sets the length (default 30). SOAK_KINDS gives the kinds of the
+# first receivers (see fake-kiwi-farm --help; default: three on a slow link
+# and one sending an 8 MB channel list; empty: all well-behaved).
+# Everything started here is ended here, the program first (as SIGTERM ends
+# it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${SOAK_MINUTES:-30}
 receivers=21
 first_port=${SOAK_FIRST_PORT:-18073}
 build=${SOAK_BUILD_DIR:-build-soak}
+kinds=${SOAK_KINDS-slow,slow,slow,flood}
+refresh=1
+rss_limit_kb=$((300 * 1024))
 
-scripts/install-deps.sh
+# SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
+[[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarnwick fake-kiwi-farm soak-prefs
+cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs
 
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+farm_pid=
+bus_pid=
+program_pid=
+
+# Ends one process we started and waits for it; SIGKILL if it will not go.
+end_process() {
+  local pid=$1
+  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  end_process "$program_pid"
+  end_process "$bus_pid"
+  end_process "$farm_pid"
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
 cp "$build"/tarnwick "$work/program/"
 export QT_QPA_PLATFORM=offscreen
 
-"$build"/fake-kiwi-farm --receivers $receivers --first-port "$first_port" --step-ms 1000 &
+"$build"/fake-kiwi-farm --receivers $receivers --first-port "$first_port" --step-ms 1000 \
+  --kinds "$kinds" --stats "$work/polls.txt" &
+farm_pid=$!
 sleep 1
-"$build"/soak-prefs --receivers $receivers --first-port "$first_port" --refresh 1
+"$build"/soak-prefs --receivers $receivers --first-port "$first_port" --refresh $refresh
 
-dbus-run-session -- "$work/program/tarnwick" > "$work/tarnwick.log" 2>&1 &
+# The program runs under a session bus of its own; the shell between them
+# tells its process id before it becomes the program.
+dbus-run-session -- sh -c 'echo $$ > "$1"; exec "$2"' sh "$work/program.pid" "$work/program/tarnwick" \
+  > "$work/tarnwick.log" 2>&1 &
+bus_pid=$!
+for _ in $(seq 50); do
+  [[ -s $work/program.pid ]] && break
+  sleep 0.1
+done
+program_pid=$(cat "$work/program.pid")
 sleep 2
-pid=$(pgrep -n -f "$work/program/tarnwick")
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
 
+ticks=$(getconf CLK_TCK)
+alive() { kill -0 "$program_pid" 2>/dev/null; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$program_pid/status"; }
+polls_at_start() { [[ -s $work/polls.txt ]] && cp "$work/polls.txt" "$work/polls-start.txt" || : > "$work/polls-start.txt"; }
+
+echo "receiver kinds: ${kinds:-all good}; refresh ${refresh} s"
 start_cpu=$(cpu_ticks)
 start_time=$(date +%s)
+polls_at_start
+rss_values=()
 echo "minute rss_kb"
 for ((m = 0; m <= minutes; m++)); do
-  echo "$m $(rss_kb)"
+  if ! alive; then
+    echo "$m the program is gone"
+    break
+  fi
+  rss=$(rss_kb)
+  rss_values+=("$rss")
+  echo "$m $rss"
   ((m < minutes)) && sleep 60
 done
-end_cpu=$(cpu_ticks)
+
+crashed=no
+if alive; then
+  end_cpu=$(cpu_ticks)
+else
+  crashed=yes
+  end_cpu=$start_cpu
+fi
 elapsed=$(( $(date +%s) - start_time ))
+cp "$work/polls.txt" "$work/polls-end.txt"
+
+# Quit as a desktop session would; the program must go and write its settings.
+quit_status=gone
+if alive; then
+  kill -TERM "$program_pid"
+  quit_status="did not quit within 10 s"
+  for _ in $(seq 50); do
+    if ! alive; then quit_status="quit on SIGTERM"; break; fi
+    sleep 0.2
+  done
+fi
+end_process "$program_pid"
+wait "$bus_pid" 2>/dev/null && bus_status=0 || bus_status=$?
+bus_pid=
+
+echo "crashed during the run: $crashed"
+echo "end: $quit_status (session exit status $bus_status)"
+[[ "$XDG_CONFIG_HOME/Tarnwick2 Prefs" -nt "$work/program.pid" ]] \
+  && echo "preferences written at quit: yes" || echo "preferences written at quit: no"
 awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v e="$elapsed" \
   'BEGIN { printf "cpu: %.1f s in %d s = %.2f%% of one core\n", c / t, e, 100 * c / t / e }'
+printf '%s\n' "${rss_values[@]}" | awk -v limit=$rss_limit_kb '
+  NR == 1 { first = $1; max = $1; min = $1 }
+  { last = $1; if ($1 > max) max = $1; if ($1 < min) min = $1 }
+  END { printf "rss: first %d kB, last %d kB, min %d kB, max %d kB (limit %d kB): %s\n",
+               first, last, min, max, limit, max < limit ? "under" : "OVER" }'
+# Polls of each receiver during the measured time: a well-behaved receiver
+# is asked once a tick, and never waits much longer than one refresh.
+awk -v elapsed="$elapsed" -v refresh=$refresh '
+  FNR == NR { before[$1] = $4; next }
+  {
+    n = $4 - before[$1]; kind = $2
+    if (!(kind in count) || n < least[kind]) least[kind] = n
+    if ($5 > gap[kind]) gap[kind] = $5
+    count[kind]++
+  }
+  END {
+    for (kind in count)
+      printf "polls of %d %s receiver(s): at least %d /users requests in %d s (%d ticks), longest gap %.1f s\n",
+             count[kind], kind, least[kind], elapsed, elapsed / refresh, gap[kind] / 1000
+  }' "$work/polls-start.txt" "$work/polls-end.txt" | sort
 echo "records written: $(cat "$work"/program/LOGDATA*.TXT 2>/dev/null | wc -l)"
 echo "log lines written: $(cat "$work"/program/LOG[0-9]*.TXT 2>/dev/null | wc -l)"

@@ -1,18 +1,88 @@
 // Many busy fake receivers in one process, for long runs: every receiver has
 // all of its channels taken, and on each step a few users leave, arrive or
 // retune, so the program under test logs, records and redraws all the time.
+//
+// Some receivers may misbehave the way real ones on bad links do (--kinds);
+// --stats keeps a file with each receiver's /users requests and the longest
+// wait between two of them, to show that the good ones were polled on time.
 #include "support/FakeReceiver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// How a receiver behaves. A new kind is one more row: its name, what it
+// does, and how it sets a receiver up.
+struct Kind
+{
+    const char *name;
+    const char *description;
+    std::function<void(FakeReceiver &)> setUp;
+};
+
+// A /users line of empty channel objects just under the program's body limit.
+QByteArray floodLine()
+{
+    constexpr qsizetype limit = 8 * 1024 * 1024;
+    const qsizetype objects = (limit - 16) / 3;
+    QByteArray line;
+    line.reserve(objects * 3 + 2);
+    line += "[{}";
+    for (qsizetype i = 1; i < objects; ++i)
+        line += ",{}";
+    return line + "]\n";
+}
+
+const std::vector<Kind> &kinds()
+{
+    static const std::vector<Kind> table = {
+        {"good", "answers at once", [](FakeReceiver &) {}},
+        {"slow", "every third answer: the head and half the body, the rest 2.5 s later",
+         [](FakeReceiver &kiwi) { kiwi.setSlowAnswers(3, SlowLink{2500, false}); }},
+        {"flood", "/users is one line of about 2.8 million channels (8 MB)",
+         [](FakeReceiver &kiwi) {
+             FakeReceiver::Response flood;
+             flood.body = floodLine();
+             kiwi.setOverride("/users", flood);
+         }},
+    };
+    return table;
+}
+
+const Kind *kindNamed(const QString &name)
+{
+    for (const Kind &kind : kinds()) {
+        if (name == QLatin1String(kind.name))
+            return &kind;
+    }
+    return nullptr;
+}
+
+QString kindsHelp()
+{
+    QString help = QStringLiteral("Comma-separated kinds of the first receivers; the rest are good. Kinds:");
+    for (const Kind &kind : kinds())
+        help += QStringLiteral(" %1 (%2);").arg(QLatin1String(kind.name), QLatin1String(kind.description));
+    return help;
+}
+
+// Requests of one receiver's /users page and the longest wait between two.
+struct PollRecord
+{
+    int requests = 0;
+    qint64 lastMs = -1;
+    qint64 longestGapMs = 0;
+};
 
 FakeReceiver::User randomUser(QRandomGenerator &random, int serial)
 {
@@ -44,14 +114,33 @@ int main(int argc, char **argv)
                                      QStringLiteral("count"), QStringLiteral("2"));
     const QCommandLineOption stepMs(QStringLiteral("step-ms"), QStringLiteral("Milliseconds between steps."),
                                     QStringLiteral("ms"), QStringLiteral("1000"));
-    parser.addOptions({firstPort, count, changes, stepMs});
+    const QCommandLineOption kindList(QStringLiteral("kinds"), kindsHelp(), QStringLiteral("list"));
+    const QCommandLineOption statsFile(QStringLiteral("stats"),
+                                       QStringLiteral("File rewritten every step: receiver, kind, port, "
+                                                      "/users requests, longest gap in ms."),
+                                       QStringLiteral("file"));
+    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile});
     parser.process(application);
+
+    std::vector<const Kind *> kindOf;
+    for (const QString &name : parser.value(kindList).split(u',', Qt::SkipEmptyParts)) {
+        const Kind *kind = kindNamed(name.trimmed());
+        if (!kind) {
+            QTextStream(stderr) << "Unknown receiver kind: " << name << "\n" << kindsHelp() << "\n";
+            return 1;
+        }
+        kindOf.push_back(kind);
+    }
 
     const int receivers = qBound(1, parser.value(count).toInt(), 21);
     const auto port0 = static_cast<quint16>(parser.value(firstPort).toUInt());
     QRandomGenerator random(20261213);
     int serial = 0;
 
+    kindOf.resize(size_t(receivers), &kinds().front());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<PollRecord> polls(static_cast<size_t>(receivers));
     std::vector<std::unique_ptr<FakeReceiver>> farm;
     for (int r = 0; r < receivers; ++r) {
         auto kiwi = std::make_unique<FakeReceiver>();
@@ -59,6 +148,17 @@ int main(int argc, char **argv)
         kiwi->setStatusValue("name", QStringLiteral("Farm receiver %1").arg(r).toUtf8());
         for (int c = 0; c < 14; ++c)
             kiwi->connectUser(c, randomUser(random, serial++));
+        kindOf[size_t(r)]->setUp(*kiwi);
+        QObject::connect(kiwi.get(), &FakeReceiver::requestReceived, &application,
+                         [&record = polls[size_t(r)], &clock](const QByteArray &path) {
+                             if (path != "/users")
+                                 return;
+                             const qint64 now = clock.elapsed();
+                             if (record.lastMs >= 0)
+                                 record.longestGapMs = qMax(record.longestGapMs, now - record.lastMs);
+                             record.lastMs = now;
+                             ++record.requests;
+                         });
         if (!kiwi->start(static_cast<quint16>(port0 + r))) {
             QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port0 + r << "\n";
             return 1;
@@ -82,6 +182,21 @@ int main(int argc, char **argv)
             }
         }
     });
+    if (parser.isSet(statsFile)) {
+        QObject::connect(&timer, &QTimer::timeout, &application, [&] {
+            QSaveFile file(parser.value(statsFile));
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            QTextStream out(&file);
+            for (int r = 0; r < receivers; ++r) {
+                const PollRecord &record = polls[size_t(r)];
+                out << r << ' ' << kindOf[size_t(r)]->name << ' ' << port0 + r << ' ' << record.requests << ' '
+                    << record.longestGapMs << '\n';
+            }
+            out.flush();
+            file.commit();
+        });
+    }
     timer.start(qMax(10, parser.value(stepMs).toInt()));
     return application.exec();
 }
