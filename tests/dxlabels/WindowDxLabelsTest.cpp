@@ -415,7 +415,7 @@ TEST_F(WindowDxLabelsTest, OutsideTextIsShownAsPlainText)
     ASSERT_EQ(window->LabelStatus->text(), status);
     QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(window->LabelStatus);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(QAccessible::Name), status);
+    EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), status.toStdString()) << "what a user sees";
     EXPECT_EQ(window->LabelStatus->textFormat(), Qt::PlainText);
 }
 
