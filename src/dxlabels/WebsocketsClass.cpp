@@ -73,6 +73,52 @@ bool WebsocketsClass::WebsocketRead(QString &tag, QString &body)
     return true;
 }
 
+void WebsocketsClass::ReadMessages(const MessageHandler &handle)
+{
+    // New data while a share is waiting for its turn is read in that turn.
+    if (moreToReadQueued)
+        return;
+    qint64 bytes = 0;
+    int frames = 0;
+    const auto shareSpent = [&] { return bytes >= bytesPerEvent || frames >= framesPerEvent; };
+    for (;;) {
+        const qint64 moved = ReadNewData();
+        bool read = false;
+        QString tag, body;
+        while (!shareSpent() && WebsocketRead(tag, body)) {
+            read = true;
+            ++frames;
+            bytes += 2 + tag.size() + body.size();
+            if (!handle(tag, body))
+                return;
+        }
+        if (failed())
+            return;
+        if (shareSpent()) {
+            // No new data event may come for what is already here.
+            queueMoreToRead();
+            return;
+        }
+        // The ring holds no whole frame: go on only while the socket has more.
+        if (!theSocket || theSocket->bytesAvailable() == 0 || (moved == 0 && !read))
+            return;
+    }
+}
+
+void WebsocketsClass::queueMoreToRead()
+{
+    if (moreToReadQueued)
+        return;
+    moreToReadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            moreToReadQueued = false;
+            emit moreToRead();
+        },
+        Qt::QueuedConnection);
+}
+
 void WebsocketsClass::Closing()
 {
     if (myTimer) {

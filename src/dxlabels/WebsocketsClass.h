@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 // The DX-label editor's own websocket client over a TCP socket that the
@@ -36,6 +37,20 @@ public:
     void MyTimerAction();
     void WebsocketWrite(QStringView text);
 
+    // One data event reads at most this much before the event loop turns
+    // again, so a flooding receiver can't hold the program in one event.
+    static constexpr qint64 bytesPerEvent = 256 * 1024;
+    static constexpr int framesPerEvent = 200;
+
+    // Returns false when the client may no longer be touched (it has been
+    // replaced), which ends the reading at once.
+    using MessageHandler = std::function<bool(const QString &tag, const QString &body)>;
+
+    // The data event's reading: ReadNewData and WebsocketRead in turn, each
+    // message handed on, until no whole frame is left or the event's share
+    // is spent; then moreToRead follows once the event loop has turned.
+    void ReadMessages(const MessageHandler &handle);
+
     // True between the upgrade request and the reading of its reply.
     bool waitingForConnectReply = false;
 
@@ -48,13 +63,17 @@ public:
 signals:
     // A frame that can never be read arrived; the socket has been dropped.
     void frameError(const QString &message);
+    // Frames may be left over from a data event that spent its share.
+    void moreToRead();
 
 private:
     void writeFrame(quint8 firstByte, QByteArrayView payload);
     void fail(const QString &message);
+    void queueMoreToRead();
 
     WebsocketRing inputDataFifoMB;
     QPointer<QTcpSocket> theSocket;
     QTimer *myTimer = nullptr;
     QString failure;
+    bool moreToReadQueued = false;
 };

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -51,6 +52,10 @@ QPlainTextEdit *textArea(QWidget *window, const char *name, int left, int top, i
     auto *area = place<QPlainTextEdit>(window, name, left, top, width, height);
     area->setTabChangesFocus(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Like the Debug tab: a receiver that talks for months leaves only the
+    // newest lines (the last line end opens one more, empty block).
+    constexpr int keptLines = 20000;
+    area->setMaximumBlockCount(keptLines + 1);
     return area;
 }
 
@@ -58,6 +63,7 @@ void label(QWidget *window, const char *name, int left, int top, int width, cons
            Qt::Alignment align = Qt::AlignLeft)
 {
     auto *caption = place<QLabel>(window, name, left, top, width, 20);
+    caption->setTextFormat(Qt::PlainText);
     caption->setText(text);
     caption->setAlignment(align | Qt::AlignVCenter);
 }
@@ -116,6 +122,9 @@ WindowDxLabels::WindowDxLabels(QWidget *parent)
                          place<QComboBox>(this, "PopupMenuKiwiList", 20, 77, 399, 20)))
     , PushButtonFavorites(button(this, "PushButtonFavorites", 454, 77, 120, "Edit Favorites"))
 {
+    closeLimit = new QTimer(this);
+    closeLimit->setSingleShot(true);
+    closeLimit->setInterval(3000);
     layOutControls();
     bindEvents();
     Event_Open();
@@ -126,6 +135,9 @@ WindowDxLabels::~WindowDxLabels()
     // The socket outlives this part of the window; its last signals must
     // not reach the handlers.
     disconnect(TCPSocketAudio, nullptr, this, nullptr);
+    // What was written last (the window closed right after a command) goes
+    // to the system before the socket is dropped.
+    TCPSocketAudio->flush();
     if (audioWebsocket)
         audioWebsocket->Closing();
     TCPSocketAudio->abort();
@@ -142,6 +154,8 @@ void WindowDxLabels::layOutControls()
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     TCPSocketAudio->setObjectName(QStringLiteral("TCPSocketAudio"));
+    // The status shows addresses and receiver texts: never markup.
+    LabelStatus->setTextFormat(Qt::PlainText);
     LabelStatus->setText(QStringLiteral("Untitled"));
     CheckBoxAdmin->setText(QStringLiteral("Admin"));
     TextArea3->hide();
@@ -159,6 +173,7 @@ void WindowDxLabels::bindEvents()
     connect(TCPSocketAudio, &QTcpSocket::connected, this, &WindowDxLabels::TCPSocketAudio_Connected);
     connect(TCPSocketAudio, &QTcpSocket::readyRead, this, &WindowDxLabels::TCPSocketAudio_DataAvailable);
     connect(TCPSocketAudio, &QTcpSocket::errorOccurred, this, &WindowDxLabels::TCPSocketAudio_Error);
+    connect(closeLimit, &QTimer::timeout, TCPSocketAudio, &QTcpSocket::abort);
     ListboxMarkers->compareRows = [this](int row1, int row2, int column) {
         return ListboxMarkers_CompareRows(row1, row2, column);
     };
@@ -266,7 +281,9 @@ void WindowDxLabels::setStatus(const QString &text)
 void WindowDxLabels::showMessage(const QString &text)
 {
     // Window-modal and not blocking, so the event loop (and the socket) go on.
-    auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), QString(), QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

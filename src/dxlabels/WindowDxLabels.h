@@ -21,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTcpSocket;
+class QTimer;
 
 // The DX-label editor: connects to one receiver over its websocket protocol,
 // lists its DX labels within a frequency range and adds, modifies, deletes
@@ -115,8 +116,11 @@ public:
     void SendSetIdentity(const QString &text);
     void SendSetGeoLocation(const QString &text);
 
-    // The label list.
-    void ParseJsonTest();
+    // The label list, from a label message's array text (its bytes, one per
+    // character). TextArea3 stays as the laid-out control but carries no data:
+    // a text area would turn the byte 0xA0 (part of many UTF-8 letters) into
+    // a space.
+    void ParseJsonTest(const QString &labelText);
 
     static QString RemoveSemicolon(const QString &text);
 
@@ -147,6 +151,9 @@ private:
     void writeCommand(const QString &command);
     DxLabelCommands::LabelFields labelFields() const;
     QString hostPort() const;
+
+    // Ends a graceful disconnection that the peer does not complete.
+    QTimer *closeLimit = nullptr;
 };
 
 // The one editor window, made, opened and shown on first use.

@@ -13,14 +13,26 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
+
+// A single paragraph costs layout time in proportion to its length, so the
+// areas show the start of a long message and say how long it was.
+constexpr qsizetype shownCharacters = 4096;
+
+QString shortened(const QString &text)
+{
+    if (text.size() <= shownCharacters)
+        return text;
+    return text.left(shownCharacters) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
 
 void appendText(QPlainTextEdit *area, const QString &text)
 {
     QTextCursor cursor(area->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(shortened(text) + TextUtil::lineEnd());
 }
 
 } // namespace
@@ -55,6 +67,12 @@ void WindowDxLabels::DoConnect()
     TextArea1->clear();
     TextArea2->clear();
     DoDisconnect();
+    // The new connection can't wait for the old one to finish closing.
+    closeLimit->stop();
+    if (TCPSocketAudio->state() != QAbstractSocket::UnconnectedState) {
+        TCPSocketAudio->flush();
+        TCPSocketAudio->abort();
+    }
     if (audioWebsocket)
         audioWebsocket->Closing();
     audioWebsocket = std::make_unique<WebsocketsClass>();
@@ -63,6 +81,7 @@ void WindowDxLabels::DoConnect()
         setStatus(QStringLiteral("Disconnected: ") + message);
         appendLog(message);
     });
+    connect(audioWebsocket.get(), &WebsocketsClass::moreToRead, this, &WindowDxLabels::TCPSocketAudio_DataAvailable);
     theHost = TextFieldAddress->text();
     thePort = TextUtil::toInteger(TextFieldPort->text());
     // A port outside 1..65535 cannot be reached; the socket reports the error.
@@ -73,7 +92,21 @@ void WindowDxLabels::DoConnect()
 
 void WindowDxLabels::DoDisconnect()
 {
-    TCPSocketAudio->abort();
+    switch (TCPSocketAudio->state()) {
+    case QAbstractSocket::ConnectedState:
+        // A command written just before (the label request a "too_busy="
+        // message answers) still goes out before the connection ends; a peer
+        // that stops reading is cut off after the limit.
+        TCPSocketAudio->disconnectFromHost();
+        if (TCPSocketAudio->state() != QAbstractSocket::UnconnectedState)
+            closeLimit->start();
+        break;
+    case QAbstractSocket::ClosingState:
+        break;
+    default:
+        TCPSocketAudio->abort();
+        break;
+    }
 }
 
 void WindowDxLabels::TCPSocketAudio_Connected()
@@ -110,7 +143,7 @@ void WindowDxLabels::TCPSocketAudio_DataAvailable()
         return;
     if (client->waitingForConnectReply) {
         const QString reply = QString::fromLatin1(TCPSocketAudio->readAll());
-        appendText(TextArea1, reply + TextUtil::lineEnd());
+        appendText(TextArea1, reply);
         if (reply.contains(QLatin1String("101 Switching Protocols"))) {
             setStatus(QStringLiteral("Switched to WebSocket protocol"));
             SendSetAuthorization(client);
@@ -118,22 +151,11 @@ void WindowDxLabels::TCPSocketAudio_DataAvailable()
         client->waitingForConnectReply = false;
         return;
     }
-    // The ring takes what fits; go round until the socket is drained or the
-    // stream has failed.
-    for (;;) {
-        const qint64 moved = client->ReadNewData();
-        QString tag, body;
-        bool read = false;
-        while (client->WebsocketRead(tag, body)) {
-            read = true;
-            if (TextUtil::equals(tag, u"MSG"))
-                ParseMessage(body);
-            if (audioWebsocket.get() != client)
-                return;
-        }
-        if (client->failed() || TCPSocketAudio->bytesAvailable() == 0 || (moved == 0 && !read))
-            return;
-    }
+    client->ReadMessages([this, client](const QString &tag, const QString &body) {
+        if (TextUtil::equals(tag, u"MSG"))
+            ParseMessage(body);
+        return audioWebsocket.get() == client;
+    });
 }
 
 void WindowDxLabels::TCPSocketAudio_Error()
@@ -155,8 +177,7 @@ void WindowDxLabels::ParseMessage(const QString &message)
     QString text = message;
     if (text.contains(QLatin1String("mkr=[{"))) {
         text = ReceiverCommands::cutLabelMessage(text);
-        TextArea3->setPlainText(QLatin1Char('[') + text);
-        ParseJsonTest();
+        ParseJsonTest(QLatin1Char('[') + text);
     }
     if (text.contains(QLatin1String("request_dx_update")))
         PushButtonGetMarkers->click();
@@ -174,7 +195,7 @@ void WindowDxLabels::ParseMessage(const QString &message)
         SendSetGeoLocation(QStringLiteral("Local"));
         PushButtonGetMarkers->click();
     }
-    appendText(TextArea2, QStringLiteral("ParseMessage: ") + text + TextUtil::lineEnd());
+    appendText(TextArea2, QStringLiteral("ParseMessage: ") + text);
 }
 
 void WindowDxLabels::SendSetAudioOK()

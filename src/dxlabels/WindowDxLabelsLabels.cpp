@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 void WindowDxLabels::ListboxMarkers_Open()
 {
@@ -26,10 +25,10 @@ std::optional<int> WindowDxLabels::ListboxMarkers_CompareRows(int row1, int row2
                                      ListboxMarkers->cellText(row2, column));
 }
 
-void WindowDxLabels::ParseJsonTest()
+void WindowDxLabels::ParseJsonTest(const QString &labelText)
 {
     ListboxMarkers->deleteAllRows();
-    const DxLabelRows::ParsedLabels parsed = DxLabelRows::parse(TextArea3->toPlainText(), modes, types);
+    const DxLabelRows::ParsedLabels parsed = DxLabelRows::parse(labelText, modes, types);
     if (!parsed.count)
         return;
     setStatus(QString::number(*parsed.count) + QStringLiteral(" labels loaded"));

@@ -128,6 +128,58 @@ TEST_F(WebsocketsClassTest, MalformedLengthDropsTheConnection)
     EXPECT_FALSE(client.WebsocketRead(tag, body));
 }
 
+TEST_F(WebsocketsClassTest, OneDataEventReadsABoundedShareAndTheRestAfterTheLoopTurns)
+{
+    // Large messages, then more small ones than one event takes, all
+    // buffered at once as a flooding receiver delivers them.
+    QByteArray flood;
+    QStringList sent;
+    for (int i = 0; i < 3; ++i) {
+        sent << "big " + QString::number(i);
+        flood += WebsocketTestFrames::serverFrame(2, "MSG" + sent.last().toLatin1() + QByteArray(200000, '.'));
+    }
+    for (int i = 0; i < 2 * WebsocketsClass::framesPerEvent; ++i) {
+        sent << "small " + QString::number(i);
+        flood += WebsocketTestFrames::serverFrame(2, "MSG" + sent.last().toLatin1());
+    }
+    ASSERT_TRUE(pair.sendToClient(flood, 20000));
+
+    QStringList received;
+    QList<int> perEvent;
+    const auto readOneEvent = [&] {
+        const qsizetype before = received.size();
+        client.ReadMessages([&](const QString &tag, const QString &body) {
+            EXPECT_EQ(tag, "MSG");
+            received << body.left(body.indexOf('.'));
+            return true;
+        });
+        perEvent << int(received.size() - before);
+    };
+    QSignalSpy more(&client, &WebsocketsClass::moreToRead);
+    QObject::connect(&client, &WebsocketsClass::moreToRead, readOneEvent);
+    readOneEvent();
+    EXPECT_EQ(more.count(), 0) << "the rest waits for the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000));
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(perEvent.first(), 2) << "two large messages spend the first event's 256 KiB";
+    EXPECT_GE(perEvent.size(), 3);
+    for (const int n : perEvent)
+        EXPECT_LE(n, WebsocketsClass::framesPerEvent);
+    QTest::qWait(20);
+    EXPECT_EQ(client.BytesInInputBuffer(), 0);
+}
+
+TEST_F(WebsocketsClassTest, ReadingStopsWhenTheHandlerSaysSo)
+{
+    deliver(WebsocketTestFrames::textFrame("MSG one") + WebsocketTestFrames::textFrame("MSG two"));
+    int calls = 0;
+    client.ReadMessages([&](const QString &, const QString &) { return ++calls < 1; });
+    EXPECT_EQ(calls, 1);
+    QString tag, body;
+    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    EXPECT_EQ(body, " two");
+}
+
 TEST_F(WebsocketsClassTest, MoreDataThanTheRingWaitsInTheSocket)
 {
     // Two frames of 600 kB: the second does not fit until the first is read.

@@ -4,6 +4,9 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
+#include "support/WebsocketTestFrames.h"
+
+#include <QAccessible>
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +243,35 @@ TEST_F(WindowDxLabelsTest, TooBusyDisconnects)
     EXPECT_FALSE(logRows().contains("got audio_init="));
 }
 
+TEST_F(WindowDxLabelsTest, TooBusyAfterALabelRequestStillDeliversTheRequest)
+{
+    connectAndLoad();
+    const auto markerRequests = [&] { return commands().filter("SET MARKER ").size(); };
+    const qsizetype before = markerRequests();
+    // "Get Labels" is pressed first, then the connection is dropped.
+    receiver.current()->sendMessage("MSG too_busy=4 request_dx_update");
+    ASSERT_TRUE(waitForStatus("Too many users on Kiwi, disconnecting"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markerRequests() == before + 1; }, 5000))
+        << "the request written before the disconnection reaches the receiver";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, 5000));
+}
+
+TEST_F(WindowDxLabelsTest, DisconnectFromAReceiverThatStopsReadingEndsAfterALimit)
+{
+    connectAndLoad();
+    receiver.current()->stopReading();
+    // More than the system buffers of both ends hold while nobody reads.
+    window->TCPSocketAudio->write(QByteArray(24 * 1024 * 1024, 'k'));
+    receiver.current()->sendMessage("MSG too_busy=4");
+    ASSERT_TRUE(waitForStatus("Too many users on Kiwi, disconnecting"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, 15000));
+    // A new connection works as before.
+    statuses.clear();
+    connectAndLoad();
+}
+
 TEST_F(WindowDxLabelsTest, RefusedUpgradeSendsNoAuthorisation)
 {
     receiver.options.acceptUpgrade = false;
@@ -298,6 +332,47 @@ TEST_F(WindowDxLabelsTest, OnlyMsgMessagesAreActedOnAndPingsAnswered)
     EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.current()->pongs == 1; }, 5000));
 }
 
+TEST_F(WindowDxLabelsTest, FloodingReceiverLeavesTheEventLoopTurningAndTheMessageAreaCapped)
+{
+    connectAndLoad();
+    QTcpSocket *serverSide = qobject_cast<QTcpSocket *>(receiver.current()->parent());
+    ASSERT_NE(serverSide, nullptr);
+
+    // A timer in the same thread counts the turns of the event loop; each
+    // large message notes the turn in which it was shown.
+    int turns = 0;
+    QTimer turnCounter;
+    turnCounter.setInterval(0);
+    QObject::connect(&turnCounter, &QTimer::timeout, &turnCounter, [&] { ++turns; });
+    QList<int> turnOfMessage;
+    QObject::connect(window->TextArea2->document(), &QTextDocument::blockCountChanged, &turnCounter,
+                     [&] { turnOfMessage.append(turns); });
+
+    constexpr int largeMessages = 24;
+    const QByteArray filler(256 * 1024, 'x');
+    for (int i = 0; i < largeMessages; ++i)
+        receiver.current()->sendMessage("MSG flood " + QByteArray::number(i) + ' ' + filler);
+    serverSide->flush(); // as much as the system takes at once
+    turnCounter.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turnOfMessage.size() >= largeMessages; }, 60000));
+    turnCounter.stop();
+    for (int i = 1; i < turnOfMessage.size(); ++i)
+        EXPECT_GT(turnOfMessage[i], turnOfMessage[i - 1]) << "messages " << i - 1 << " and " << i
+                                                          << " were shown without the event loop turning";
+    const QString shown = window->TextArea2->toPlainText();
+    EXPECT_TRUE(shown.contains("ParseMessage:  flood 23 xxx")) << "the start of a long message is shown";
+    EXPECT_FALSE(shown.contains(QString(filler.size(), 'x'))) << "a long message is shown shortened";
+
+    // More lines than the area keeps: only the newest stay.
+    QByteArray smallOnes;
+    for (int i = 0; i < 20100; ++i)
+        smallOnes += WebsocketTestFrames::serverFrame(1, "MSG line " + QByteArray::number(i));
+    receiver.current()->sendRaw(smallOnes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea2->toPlainText().endsWith("line 20099\n"); }, 60000));
+    EXPECT_LE(window->TextArea2->blockCount(), 20001);
+    EXPECT_FALSE(window->TextArea2->toPlainText().contains("flood")) << "the oldest lines are gone";
+}
+
 TEST_F(WindowDxLabelsTest, KeepaliveGoesOutWhileConnected)
 {
     connectAndLoad();
@@ -305,6 +380,43 @@ TEST_F(WindowDxLabelsTest, KeepaliveGoesOutWhileConnected)
     EXPECT_TRUE(window->audioWebsocket->keepaliveTimer()->isActive());
     window->audioWebsocket->MyTimerAction();
     EXPECT_TRUE(QTest::qWaitFor([&] { return commands().contains("SET keepalive"); }, 5000));
+}
+
+TEST_F(WindowDxLabelsTest, LabelTextsWhoseBytesHoldA0AllShow)
+{
+    connectAndLoad();
+    // Each of these texts holds the byte 0xA0 in UTF-8, sent as the receiver
+    // sends it: raw in the JSON text.
+    const QStringList names = {QString::fromUtf8("Радио Р"), QString::fromUtf8("à la carte"),
+                               QString::fromUtf8("Šibenik"), QString::fromUtf8("短波頻率")};
+    QByteArray message = R"(MSG mkr=[{"pe":4,"fe":0})";
+    for (int i = 0; i < names.size(); ++i)
+        message += R"(,{"g":)" + QByteArray::number(500 + i) + R"(,"f":)" + QByteArray::number(7000 + i)
+            + R"(,"b":0,"i":")" + names[i].toUtf8() + R"(","n":"note )" + names[i].toUtf8() + R"("})";
+    message += "]";
+    receiver.current()->sendMessage(message);
+    ASSERT_TRUE(waitForLabels(names.size())) << statuses.join(" | ").toStdString();
+    for (int i = 0; i < names.size(); ++i) {
+        const int row = rowOfGid(500 + i);
+        ASSERT_GE(row, 0) << i;
+        EXPECT_EQ(window->ListboxMarkers->cellText(row, Column::Name), names[i]);
+        EXPECT_EQ(window->ListboxMarkers->cellText(row, Column::Notes), "note " + names[i]);
+    }
+    EXPECT_EQ(window->LabelStatus->text(), "4 labels loaded");
+}
+
+TEST_F(WindowDxLabelsTest, OutsideTextIsShownAsPlainText)
+{
+    // The address comes back in the status; a user sees it as typed.
+    const QString address = R"(<a href="http://evil.example">rx</a><b>x</b>)";
+    window->TextFieldAddress->setText(address);
+    window->PushButtonConnect->click();
+    const QString status = "Connecting to " + address + ":" + QString::number(receiver.port());
+    ASSERT_EQ(window->LabelStatus->text(), status);
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(window->LabelStatus);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), status.toStdString()) << "what a user sees";
+    EXPECT_EQ(window->LabelStatus->textFormat(), Qt::PlainText);
 }
 
 TEST_F(WindowDxLabelsTest, FreeCommandAndRangeRequest)

@@ -59,6 +59,14 @@ void FakeReceiverWebsocket::sendRaw(const QByteArray &bytes)
         socket->write(bytes);
 }
 
+void FakeReceiverWebsocket::stopReading()
+{
+    if (!socket)
+        return;
+    disconnect(socket, &QTcpSocket::readyRead, this, &FakeReceiverWebsocket::readFrames);
+    socket->setReadBufferSize(1);
+}
+
 void FakeReceiverWebsocket::readFrames()
 {
     if (!socket || !open)

@@ -42,6 +42,9 @@ public:
 
     void sendMessage(const QByteArray &payload, int opcode = 1);
     void sendRaw(const QByteArray &bytes);
+    // Behaves as a receiver that has stopped reading: what the client
+    // writes piles up in the system's buffers.
+    void stopReading();
 
     QStringList commands; // every command received, keepalives included
     QList<std::array<quint8, 4>> masks; // the key of every client frame
