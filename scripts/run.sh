@@ -24,7 +24,10 @@ cmake --build build --target tarnwick fake-kiwi
 demo=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-demo.XXXXXX")
 fake=""
 cleanup() {
-  [[ -n $fake ]] && kill "$fake" 2>/dev/null && wait "$fake" 2>/dev/null
+  if [[ -n $fake ]]; then
+    kill "$fake" 2>/dev/null || true
+    wait "$fake" 2>/dev/null || true
+  fi
   rm -rf "$demo"
 }
 trap cleanup EXIT
