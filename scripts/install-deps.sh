@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarnwick needs on Debian 12.
-# Safe to run again: apt-get only adds what is missing.
+# Safe to run again: apt-get only adds what is missing. Names are real
+# packages, not virtual ones, so that the check below finds them installed.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev
-  libgl-dev libxkbcommon-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  build-essential cmake ninja-build ccache
+  # Qt Core, Gui, Widgets, Network, DBus and Test; Core5Compat for the
+  # receiver directory's "macintosh" text codec. Qt Gui's CMake files ask
+  # for the OpenGL headers.
+  qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libgl-dev
+  libgtest-dev googletest libbenchmark-dev
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-14-dev
-  dbus dbus-x11 xvfb xauth
+  # dbus-run-session gives the notification tests a session bus of their own.
+  dbus
+  # xvfb-run, for the screenshot tools in tests/tools.
+  xvfb xauth
+  # The websocket client's test against an independent server.
   python3 python3-websockets
 )
 

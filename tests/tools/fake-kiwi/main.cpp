@@ -1,6 +1,8 @@
 // A stand-in KiwiSDR receiver on 127.0.0.1 for watching Tarnwick work
 // without a receiver of one's own. Users come, retune and leave on a fixed
-// cycle, one step every few seconds.
+// cycle, one step every few seconds; "/snr" has a few days of history and
+// the label websocket a few DX labels to edit.
+#include "support/FakeKiwiDemo.h"
 #include "support/FakeReceiver.h"
 
 #include <QCommandLineParser>
@@ -58,6 +60,7 @@ int main(int argc, char **argv)
     parser.process(application);
 
     FakeReceiver kiwi;
+    FakeKiwiDemo demo(kiwi);
     kiwi.setChannelCount(qBound(1, parser.value(channelsOption).toInt(), 14));
     kiwi.setStatusValue("name", parser.value(nameOption).toUtf8());
     if (!kiwi.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
