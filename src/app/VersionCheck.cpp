@@ -1,6 +1,7 @@
 #include "app/VersionCheck.h"
 
 #include "app/App.h"
+#include "mainwindow/DownloadLimitNote.h"
 #include "platform/SystemServices.h"
 #include "platform/TextUtil.h"
 
@@ -82,7 +83,8 @@ void VersionCheck::Event_PageReceived(const QString &, int, const Headers &, con
         app().lastUpdateCheckVersion = TextUtil::toInteger(versionDigits(word));
 }
 
-void VersionCheck::Event_Error(int)
+void VersionCheck::Event_Error(int code)
 {
+    DownloadLimitNote::noteError(*this, code, QStringLiteral("Version check"));
     deleteLater();
 }

@@ -59,10 +59,9 @@ std::optional<DirectoryEntry> DirectoryPageParser::readLinkLine(QByteArrayView l
     const QStringList pieces = fromMacRoman(rest.first(quote)).split(QLatin1Char(':'));
     if (pieces.size() != 2)
         return std::nullopt;
+    // Listed whatever the number: a port without digits is 0, and a port the
+    // socket cannot reach is refused when the editor connects.
     const qint64 port = TextUtil::toInteger(QStringView(pieces.at(1)));
-    // A port the socket would have to wrap or could never reach is refused.
-    if (!isUsablePort(port))
-        return std::nullopt;
     return DirectoryEntry{tempName, pieces.at(0), port};
 }
 

@@ -36,9 +36,6 @@ public:
     // on its line, and the piece after the last line feed is a line too.
     static QList<QByteArray> splitLines(const QByteArray &body);
 
-    // A receiver port the program can connect to.
-    static bool isUsablePort(qint64 port) { return port >= 1 && port <= 65535; }
-
 private:
     void readNameLine(QByteArrayView line);
     std::optional<DirectoryEntry> readLinkLine(QByteArrayView line) const;

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "dxlabels/WindowDxLabels.h"
+#include "mainwindow/DownloadLimitNote.h"
 
 #include <QMessageBox>
 
@@ -61,6 +62,7 @@ QString KiwiListClass::errorMessage(int code)
 
 void KiwiListClass::Event_Error(int code)
 {
+    DownloadLimitNote::noteError(*this, code, QStringLiteral("Receiver directory download"));
     // Modal, but shown without a nested event loop: the download's caller
     // has long returned, and nothing else waits for the answer. It belongs to
     // the editor when one is open, else it owns itself until closed.

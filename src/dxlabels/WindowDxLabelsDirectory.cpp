@@ -62,11 +62,10 @@ void WindowDxLabels::AddFavoriteKiwis()
     if (!list || path.isEmpty())
         return;
     QList<DirectoryEntry> entries;
-    for (const FavoriteEntry &favorite : FavoritesFile::read(path)) {
-        // Only ports the editor can connect to go into the pop-up.
-        if (DirectoryPageParser::isUsablePort(favorite.port))
-            entries.append(DirectoryEntry{favorite.name, favorite.address, favorite.port});
-    }
+    // Every favourite is listed, its port as read (0 without a number); the
+    // connection refuses a port it cannot reach.
+    for (const FavoriteEntry &favorite : FavoritesFile::read(path))
+        entries.append(DirectoryEntry{favorite.name, favorite.address, favorite.port});
     list->putInFront(entries);
 }
 

@@ -1,16 +1,18 @@
 #include "platform/TextUtil.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace TextUtil {
 
 namespace {
 
-// Copies the longest prefix that can form a decimal number, so strtod never
-// sees hexadecimal, "inf" or "nan" forms.
+// Copies the longest prefix that can form a decimal number, so the reader
+// never sees hexadecimal, "inf" or "nan" forms. A leading "+" is dropped here
+// because from_chars takes only "-".
 std::string numberPrefix(QByteArrayView text)
 {
     qsizetype i = 0;
@@ -18,8 +20,10 @@ std::string numberPrefix(QByteArrayView text)
     while (i < n && (text[i] == ' ' || text[i] == '\t'))
         ++i;
     std::string out;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
+    if (i < n && text[i] == '-')
         out.push_back(text[i++]);
+    else if (i < n && text[i] == '+')
+        ++i;
     bool digits = false;
     while (i < n && text[i] >= '0' && text[i] <= '9') {
         out.push_back(text[i++]);
@@ -57,8 +61,15 @@ double toNumber(QByteArrayView text)
     const std::string prefix = numberPrefix(text);
     if (prefix.empty())
         return 0.0;
-    const double value = std::strtod(prefix.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+    // from_chars always reads "." as the decimal point: the C library's
+    // strtod would follow LC_NUMERIC, which Qt takes from the user's locale.
+    double value = 0.0;
+    const char *const end = prefix.data() + prefix.size();
+    const auto [stop, error] = std::from_chars(prefix.data(), end, value);
+    // Beyond the double range reads as 0, like text without a number.
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return 0.0;
+    return value;
 }
 
 double toNumber(QStringView text)

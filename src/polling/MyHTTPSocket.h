@@ -4,7 +4,8 @@
 
 // The /users client socket of one receiver slot. Each bracketed line of a
 // reply goes to Window1::ProcessLine with the slot the socket carries.
-// Failed requests are not reported: a silent receiver shows in its health.
+// Failed requests are not reported (a silent receiver shows in its health),
+// but for a reply abandoned at the body limit.
 class MyHTTPSocket : public HttpSocket
 {
     Q_OBJECT
@@ -18,4 +19,5 @@ public:
 protected:
     void Event_PageReceived(const QString &url, int statusCode, const Headers &headers,
                             const QByteArray &body) override;
+    void Event_Error(int code) override;
 };

@@ -1,7 +1,5 @@
 #include "polling/NoticeTexts.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace NoticeTexts {
@@ -15,7 +13,14 @@ QString kHzText(double kHz)
 {
     if (!std::isfinite(kHz))
         return QStringLiteral("0");
-    return QString::number(kHz, 'f', QLocale::FloatingPointShortest);
+    // Hz over 1000 seldom has a short binary form ("7041.500400000001"):
+    // round to the Hz the log lines show, then drop the zeros they pad with.
+    QString text = QString::number(kHz, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == u"-0" ? QStringLiteral("0") : text;
 }
 
 Notice alarm(double kHz, const QString &address, qint64 channel)

@@ -12,8 +12,9 @@ inline constexpr char soundName[] = "Frog";
 // A notice with the given texts and the program's sound.
 Notice make(const QString &subtitle, const QString &informativeText);
 
-// A frequency in kHz in the plain number form of the notices: as few digits
-// as give the value back, never an exponent ("6925", "7040.5").
+// A frequency in kHz in the plain number form of the notices: rounded to the
+// Hz like the log lines, without trailing zeros or an exponent ("6925",
+// "7040.5", "7041.5" for 7041500.4 Hz).
 QString kHzText(double kHz);
 
 // A channel of the receiver at address has entered an enabled alarm.

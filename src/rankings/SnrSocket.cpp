@@ -1,5 +1,6 @@
 #include "rankings/SnrSocket.h"
 
+#include "mainwindow/DownloadLimitNote.h"
 #include "rankings/SnrGraphingClass.h"
 #include "rankings/SnrParser.h"
 
@@ -14,4 +15,9 @@ void SnrSocket::Event_PageReceived(const QString &, int, const Headers &, const 
         return;
     parent->ProcessSnrContent(SnrParser::cleanReply(QString::fromUtf8(body)));
     parent->update();
+}
+
+void SnrSocket::Event_Error(int code)
+{
+    DownloadLimitNote::noteError(*this, code, QStringLiteral("S/N history download"));
 }

@@ -22,4 +22,5 @@ public:
 protected:
     void Event_PageReceived(const QString &url, int statusCode, const Headers &headers,
                             const QByteArray &body) override;
+    void Event_Error(int code) override;
 };

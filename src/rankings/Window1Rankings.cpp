@@ -3,6 +3,7 @@
 #include "mainwindow/Window1.h"
 
 #include "BuildConfig.h"
+#include "mainwindow/DownloadLimitNote.h"
 #include "platform/SystemServices.h"
 #include "rankings/RankingList.h"
 #include "rankings/RankingSearch.h"
@@ -43,6 +44,11 @@ void Window1::UpdateRankings()
     HttpSocket *socket = GetKiwiListSocket();
     connect(socket, &HttpSocket::pageReceived, this, &Window1::GetKiwiListSocket_PageReceived,
             Qt::UniqueConnection);
+    // A lambda cannot be connected uniquely: drop the earlier one first.
+    disconnect(socket, &HttpSocket::error, this, nullptr);
+    connect(socket, &HttpSocket::error, this, [socket](int code) {
+        DownloadLimitNote::noteError(*socket, code, QStringLiteral("Rankings list download"));
+    });
     // A new request abandons one still outstanding, so a late reply never
     // lands on a list that has been started again.
     socket->get(rankingListAddress());
@@ -107,11 +113,12 @@ void Window1::ListboxRankings_DoubleClick()
     if (row < 0)
         return;
     const QString address = list->cellText(row, addressColumn);
-    if (!WebAddress::isWebAddress(address)) {
+    const QUrl url = WebAddress::url(address);
+    if (!WebAddress::isWebAddress(address) || !url.isValid()) {
         AppendDebugLine(QStringLiteral("Not opened, not a web address: ") + address);
         return;
     }
-    SystemServices::openUrl(QUrl(address));
+    SystemServices::openUrl(url);
 }
 
 bool Window1::ListboxRankings_ConstructContextualMenu(QMenu *menu, int x, int y)

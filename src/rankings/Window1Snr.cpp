@@ -17,5 +17,9 @@ void Window1::PushButtonRefreshSnr_Action()
 void Window1::RequestSnrOfChosenReceiver()
 {
     // The row reads address:port; without a scheme it goes out as plain http.
-    CanvasSnrGraphs()->theSocket->get(PopupMenuSNRsKiwiSelect()->currentText() + QStringLiteral("/snr"));
+    // An emptied pop-up names no receiver: nothing to ask.
+    const QString chosen = PopupMenuSNRsKiwiSelect()->currentText();
+    if (chosen.isEmpty())
+        return;
+    CanvasSnrGraphs()->theSocket->get(chosen + QStringLiteral("/snr"));
 }

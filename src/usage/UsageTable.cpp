@@ -59,6 +59,46 @@ private:
     size_t m_keyField;
 };
 
+// True when the date format writes the year with two digits ("yy" but not
+// "yyyy"); quoted literal text is skipped.
+bool hasTwoDigitYear(QStringView format)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        if (format[i] == u'\'') {
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (!quoted && i + run < format.size() && format[i + run] == u'y')
+            ++run;
+        if (run == 2)
+            return true;
+        i += qMax<qsizetype>(run, 1);
+    }
+    return false;
+}
+
+// Qt 6.4 reads "yy" as 19yy; a date copied from the Logs tab is recent, so
+// take the year in the hundred years that end 20 years after this one.
+QDate nearTwoDigitYear(QDate date, int currentYear)
+{
+    const int latest = currentYear + 20;
+    const int twoDigits = date.year() % 100;
+    const int year = latest - ((latest - twoDigits) % 100 + 100) % 100;
+    return QDate(year, date.month(), date.day());
+}
+
+QDate localeDate(const QString &text, const QLocale &locale, QLocale::FormatType type, int currentYear)
+{
+    const QString format = locale.dateFormat(type);
+    const QDate date = locale.toDate(text, format);
+    if (date.isValid() && hasTwoDigitYear(format))
+        return nearTwoDigitYear(date, currentYear);
+    return date;
+}
+
 } // namespace
 
 void addRecords(QByteArrayView text, const Query &query, UsageTotals &totals)
@@ -72,6 +112,11 @@ bool addFile(const QString &path, const Query &query, UsageTotals &totals)
 }
 
 std::optional<double> parseDate(const QString &typed)
+{
+    return parseDate(typed, QLocale::system(), QDate::currentDate().year());
+}
+
+std::optional<double> parseDate(const QString &typed, const QLocale &locale, int currentYear)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
@@ -88,9 +133,9 @@ std::optional<double> parseDate(const QString &typed)
         date = QDate::fromString(text, QLatin1String(format));
     }
     if (!date.isValid())
-        date = QLocale::system().toDate(text, QLocale::ShortFormat);
+        date = localeDate(text, locale, QLocale::ShortFormat, currentYear);
     if (!date.isValid())
-        date = QLocale::system().toDate(text, QLocale::LongFormat);
+        date = localeDate(text, locale, QLocale::LongFormat, currentYear);
     if (!date.isValid())
         return std::nullopt;
     return TimeValue::fromDateTime(QDateTime(date, QTime(0, 0), Qt::UTC));

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -29,7 +30,11 @@ void addRecords(QByteArrayView text, const Query &query, UsageTotals &totals);
 bool addFile(const QString &path, const Query &query, UsageTotals &totals);
 
 // The time value of a typed date (its 00:00:00 UTC; a typed time of day in
-// the ISO form is kept), or nothing when the text reads as no date.
+// the ISO form is kept), or nothing when the text reads as no date. Besides
+// the fixed forms it takes the locale's short and long date; a two-digit
+// year there falls in the hundred years ending 20 years after currentYear.
+std::optional<double> parseDate(const QString &text, const QLocale &locale, int currentYear);
+// The same in the user's locale and this year.
 std::optional<double> parseDate(const QString &text);
 // The upper bound when no second date is typed: now with the year 4000.
 double noUpperLimit(const QDateTime &nowUtc);

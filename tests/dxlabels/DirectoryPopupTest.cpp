@@ -3,6 +3,8 @@
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
+#include "mainwindow/AppSettingsReset.h"
+#include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
 
 #include <QApplication>
@@ -97,11 +99,28 @@ TEST_F(DirectoryPopupTest, EmptyDirectoryListsTheFavouritesAlone)
     EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("a.example"));
 }
 
-TEST_F(DirectoryPopupTest, FavouritesWithUnusablePortsStayOutOfThePopup)
+// Every favourite of three fields and every directory link with a port is
+// listed, its port read as a number (0 without one); connecting to a port
+// out of reach is the connection's affair.
+TEST_F(DirectoryPopupTest, EntriesAreListedWhateverTheirPort)
 {
-    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb;x;B\nc;70000;C\n");
-    WindowDxLabels &editor = openAndWait(3);
-    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "Dir One", "Dir Two"}));
+    server.setReceivers({{"Dir Zero", "zero.example:abc"}, {"Dir Big", "big.example:70000"}});
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb;x;B\nc;1;2;C\n\nd;;D\ne;0;E\n");
+    WindowDxLabels &editor = openAndWait(6);
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "B", "D", "E", "Dir Zero", "Dir Big"}));
+
+    // The user steps through the pop-up with the arrow keys.
+    const struct {
+        const char *address;
+        const char *port;
+    } rows[] = {{"b", "0"}, {"d", "0"}, {"e", "0"}, {"zero.example", "0"}, {"big.example", "70000"}};
+    editor.PopupMenuKiwiList->setFocus();
+    for (const auto &row : rows) {
+        QTest::keyClick(editor.PopupMenuKiwiList, Qt::Key_Down);
+        EXPECT_EQ(editor.TextFieldAddress->text(), QString::fromLatin1(row.address));
+        EXPECT_EQ(editor.TextFieldPort->text(), QString::fromLatin1(row.port)) << row.address;
+    }
+    EXPECT_EQ(app().prefsPortMarkers, QStringLiteral("70000"));
 }
 
 TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
@@ -122,6 +141,20 @@ TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
     EXPECT_EQ(editor.PopupMenuKiwiList->count(), 0);
     EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("kept.example"));
     EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8075"));
+}
+
+// A directory page over the body limit fails like any download, and the
+// main window's Debug tab names the cause.
+TEST_F(DirectoryPopupTest, PageOverTheBodyLimitLeavesADebugLine)
+{
+    resetWindowSettings();
+    Window1 main;
+    server.setPage(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
+    windowDxLabels();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, 10000));
+    EXPECT_TRUE(main.TextAreaDebug()->toPlainText().contains(
+        QStringLiteral("Receiver directory download abandoned: the reply is larger than 8 MiB")))
+        << main.TextAreaDebug()->toPlainText().toStdString();
 }
 
 TEST_F(DirectoryPopupTest, ChoosingWhileANewerDownloadIsUnderWayChangesNothing)

@@ -1,6 +1,7 @@
 #include "platform/chart/ChartColor.h"
 #include "platform/chart/ChartTime.h"
 #include "platform/chart/XYChart.h"
+#include "support/ImagePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,133 @@ TEST(XYChartTest, MissingPointsAndOddValuesDrawWithoutFailing)
     layer.addDataSet({1, XYChart::NoValue, std::nan(""), 4, -1e300, 1e300});
     c.addBarLayer({});
     EXPECT_FALSE(c.makeImage().isNull());
+}
+
+// A line chart on the SNR tab's scale (0 to 50 dB) with one orange curve.
+XYChart lineChart(int w, int h, const QList<double> &values, const QList<double> &times)
+{
+    XYChart c(w, h, ChartColor::Background, ChartColor::Transparent, 0);
+    c.setPlotArea(60, 30, w - 80, h - 130, -1, -1, 0xC0C0C0, 0xC0C0C0, -1);
+    c.xAxis().setDateScale("{value|mm/dd/yyyy ' ' hh:nn:ss}");
+    ChartLayer &layer = c.addLineLayer(0, 0);
+    ChartDataSet &set = layer.addDataSet(values, -1, "0-30000 kHz");
+    set.setLineWidth(2);
+    set.setDataColor(0xFF9A00, -1, -1, -1);
+    layer.setXData(times);
+    c.yAxis().setLinearScale(0, 50, 5, 0);
+    return c;
+}
+
+QList<double> hours(int n)
+{
+    QList<double> times;
+    for (int i = 0; i < n; ++i)
+        times << ChartTime::chartTime(2024, 3, 7, i, 0, 0);
+    return times;
+}
+
+// Pixels of a colour inside a rectangle of the picture.
+int pixelsIn(const QImage &image, const QRect &area, QRgb colour)
+{
+    return pixelsOf(image.copy(area), colour);
+}
+
+// One sample far off the scale must not take the rest of the curve with it:
+// the rasteriser's fixed-point coordinates overflow near 1e19 pixels.
+TEST(XYChartTest, ValuesFarOffTheScaleLeaveTheRestOfTheCurveDrawn)
+{
+    const QRgb orange = qRgb(0xFF, 0x9A, 0x00);
+    const QList<double> times = hours(8);
+    XYChart reference = lineChart(600, 400, {10, 10, 30, 30, 10, 20, 20, 20}, times);
+    const QImage referenceImage = reference.makeImage();
+    const QRect plot = reference.plotArea();
+    // Hours 0 to 3: the segments before the far point. The top band of the
+    // plot (above 40 dB) over them: nothing of the curve.
+    const int hour3 = qRound(reference.plotArea().left() + plot.width() * 3 / 7.0);
+    const QRect before(plot.left(), plot.top(), hour3 - plot.left() - 2, plot.height());
+    const QRect above(plot.left(), plot.top() + 2, hour3 - plot.left() - 2, plot.height() / 5 - 4);
+    const int referencePixels = pixelsIn(referenceImage, before, orange);
+    ASSERT_GT(referencePixels, 200);
+    ASSERT_EQ(pixelsIn(referenceImage, above, orange), 0);
+    const double extremes[] = {9223372036854775807.0, -9223372036854775808.0, 1e300, -1e300, 1e12, 1.6e308};
+    for (const double extreme : extremes) {
+        XYChart c = lineChart(600, 400, {10, 10, 30, 30, extreme, 20, 20, 20}, times);
+        const QImage image = c.makeImage();
+        EXPECT_NEAR(pixelsIn(image, before, orange), referencePixels, referencePixels * 0.05) << extreme;
+        // No filled shape over the plot.
+        EXPECT_EQ(pixelsIn(image, above, orange), 0) << extreme;
+        // The curve goes on after the far point (hours 5 to 7 at 20 dB).
+        const QRect after(qRound(plot.left() + plot.width() * 5.2 / 7.0), plot.top(),
+                          qRound(plot.width() * 1.6 / 7.0), plot.height());
+        EXPECT_GT(pixelsIn(image, after, orange), 50) << extreme;
+    }
+}
+
+TEST(XYChartTest, BarsFarOffTheScaleFillTheirSlotToTheEdge)
+{
+    XYChart c = barChart(400, 100, {9223372036854775807.0, 2, -9223372036854775808.0}, {"a", "b", "c"}, 4);
+    const QImage image = c.makeImage();
+    const QRect plot = c.plotArea();
+    const double slot = plot.width() / 3.0;
+    // The first bar reaches the top, the middle one stands at half height.
+    const QColor firstTop = pixel(image, plot.left() + slot / 2, plot.top() + 2);
+    const QColor middle = pixel(image, plot.left() + slot * 1.5, plot.bottom() - plot.height() / 4.0);
+    EXPECT_NE(firstTop, QColor(Qt::white));
+    EXPECT_EQ(firstTop, middle);
+    EXPECT_EQ(pixel(image, plot.left() + slot * 1.5, plot.top() + 2), QColor(Qt::white));
+}
+
+// Dark pixels (text) in the rows of the x axis labels, below the ticks.
+int labelInk(const QImage &image, const QRect &plot, int fromX, int toX)
+{
+    int ink = 0;
+    for (int y = plot.bottom() + 6; y < plot.bottom() + 22 && y < image.height(); ++y)
+        for (int x = fromX; x < toX; ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+// A date label under the plot's left or right edge is moved inside the
+// picture to stay whole, rather than cut by the picture's edge
+// ("12/13/2026 18:00:" on the SNR tab).
+TEST(XYChartTest, AxisLabelsStayInsideThePicture)
+{
+    const double midnight = ChartTime::chartTime(2026, 12, 13, 0, 0, 0);
+    const struct {
+        const char *what;
+        int plotLeft; // in a picture 400 wide
+        double from;
+        double to;
+    } cases[] = {
+        // One tick each, at midnight: the range's last and first value.
+        {"label at the right edge", 400 - 100 - 20, midnight - 3 * 3600, midnight},
+        {"label at the very right edge", 400 - 100 - 1, midnight - 3 * 3600, midnight},
+        {"label at the left edge", 10, midnight, midnight + 3 * 3600},
+        {"label at the very left edge", 1, midnight, midnight + 3 * 3600},
+    };
+    for (const auto &c : cases) {
+        // The reference has room all round: the same plot 300 pixels further in.
+        XYChart cut(400, 200, ChartColor::Background, ChartColor::Transparent, 0);
+        XYChart whole(1000, 200, ChartColor::Background, ChartColor::Transparent, 0);
+        for (XYChart *chart : {&cut, &whole}) {
+            const int left = chart == &whole ? c.plotLeft + 300 : c.plotLeft;
+            chart->setPlotArea(left, 10, 100, 120, -1, -1, 0xC0C0C0, 0xC0C0C0, -1);
+            chart->xAxis().setDateScale("{value|mm/dd/yyyy ' ' hh:nn:ss}");
+            ChartLayer &layer = chart->addLineLayer();
+            layer.addDataSet({10, 10});
+            layer.setXData({c.from, c.to});
+            chart->yAxis().setLinearScale(0, 50, 50, 0);
+        }
+        const QImage cutImage = cut.makeImage();
+        const QImage wholeImage = whole.makeImage();
+        ASSERT_EQ(cut.xAxis().ticks().size(), 1) << c.what;
+        const int wholeInk = labelInk(wholeImage, whole.plotArea(), 0, wholeImage.width());
+        ASSERT_GT(wholeInk, 100) << c.what;
+        EXPECT_NEAR(labelInk(cutImage, cut.plotArea(), 0, cutImage.width()), wholeInk, wholeInk * 0.1) << c.what;
+        // The picture's first and last columns stay clear of the label.
+        EXPECT_EQ(labelInk(cutImage, cut.plotArea(), 0, 1), 0) << c.what;
+        EXPECT_EQ(labelInk(cutImage, cut.plotArea(), cutImage.width() - 1, cutImage.width()), 0) << c.what;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/TextUtil.h"
 #include "platform/TimeValue.h"
+#include "support/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,28 @@ TEST(TextUtil, ToNumberReadsTheLeadingDecimalNumber)
         EXPECT_DOUBLE_EQ(TextUtil::toNumber(QString::fromLatin1(c.text)), c.value) << c.text;
         EXPECT_DOUBLE_EQ(TextUtil::toNumber(QByteArrayView(c.text)), c.value) << c.text;
     }
+}
+
+// Qt sets the C library's locale from the user's environment; a German user
+// must read the same numbers as everyone else.
+TEST(TextUtil, ToNumberReadsAPointUnderACommaDecimalLocale)
+{
+    const CommaDecimalLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no comma-decimal locale: " << comma.description().toStdString();
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"7300.001", 7300.001}, {"7500.5", 7500.5}, {"-2.25", -2.25}, {"+0.5", 0.5},
+        {".75", 0.75},          {"1.5e3", 1500},    {"7000,5", 7000}, {"12.5kHz", 12.5},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(TextUtil::toNumber(QString::fromLatin1(c.text)), c.value)
+            << c.text << " under " << comma.description().toStdString();
+        EXPECT_DOUBLE_EQ(TextUtil::toNumber(QByteArrayView(c.text)), c.value) << c.text;
+    }
+    EXPECT_EQ(TextUtil::toInteger(QStringLiteral("125.8")), 125);
 }
 
 TEST(TextUtil, ToIntegerTruncatesTowardZeroAndClamps)

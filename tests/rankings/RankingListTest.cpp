@@ -128,23 +128,36 @@ TEST(RankingSearch, FindsTheNthNameContainingTheTextIgnoringCase)
         EXPECT_EQ(RankingSearch::matchRow(names, c.text, c.n), c.row) << c.text << " " << c.n;
 }
 
-TEST(WebAddress, OnlyHttpAndHttpsWithAHostAreWebAddresses)
+// Only an explicit scheme other than http and https is refused; an address
+// without a scheme is plain http, as the HTTP socket fetches it.
+TEST(WebAddress, RefusesOnlyOtherSchemesAndTextWithoutAHost)
 {
     const struct {
         const char *address;
         bool web;
+        const char *url; // what is opened; empty: nothing
     } cases[] = {
-        {"http://kiwi.example:8073", true},
-        {"HTTPS://kiwi.example/", true},
-        {"http://kiwi.example:8073\"", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"ftp://kiwi.example", false},
-        {"/Applications/Calculator.app", false},
-        {"kiwi.example:8073", false},
-        {"http://", false},
-        {"", false},
+        {"http://kiwi.example:8073", true, "http://kiwi.example:8073"},
+        {"HTTPS://kiwi.example/", true, "https://kiwi.example/"},
+        {"kiwi.example:8073", true, "http://kiwi.example:8073"},
+        {"127.0.0.1:8073", true, "http://127.0.0.1:8073"},
+        {"localhost:8073/", true, "http://localhost:8073/"},
+        {"kiwi.example", true, "http://kiwi.example"},
+        {"http://kiwi.example:8073\r", true, "http://kiwi.example:8073"},
+        // A list with CR LF lines keeps the closing quote on every address:
+        // passed on, it fails as an unreachable receiver does.
+        {"http://kiwi.example:8073\"", true, ""},
+        {"file:///etc/passwd", false, ""},
+        {"javascript:alert(1)", false, ""},
+        {"ftp://kiwi.example", false, ""},
+        {"mailto:someone@kiwi.example", false, ""},
+        {"/Applications/Calculator.app", false, ""},
+        {"http://", false, ""},
+        {"", false, ""},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(WebAddress::isWebAddress(c.address), c.web) << c.address;
+        if (*c.url)
+            EXPECT_EQ(WebAddress::url(c.address), QUrl(c.url)) << c.address;
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/chart/ChartColor.h"
 #include "platform/chart/ChartTime.h"
 #include "platform/chart/XYChart.h"
 #include "rankings/SnrChart.h"
@@ -6,6 +7,8 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -71,4 +74,29 @@ TEST(SnrChart, OneSampleGivesAChartAndNoDatedSampleGivesNone)
     EXPECT_FALSE(SnrChart::build(noDates, 600, 400));
     QList<SnrClass> none;
     EXPECT_FALSE(SnrChart::build(none, 600, 400));
+}
+
+// A /snr sample at the end of the 64-bit range must not make its band's
+// curve vanish or smear over the plot: the rest of the curve still shows.
+TEST(SnrChart, ExtremeSampleLeavesTheRestOfItsCurve)
+{
+    const QRgb firstBand = ChartColor::dataColor(0).rgb(); // "0-30000 kHz"
+    const auto day = [](qint64 extreme) {
+        QList<SnrClass> samples;
+        for (int hour = 0; hour < 12; ++hour)
+            samples << sample(7, hour, 25);
+        samples[6].snr0_30000 = extreme;
+        return samples;
+    };
+    QList<SnrClass> plain = day(25);
+    const int reference = pixelsOf(SnrChart::build(plain, 600, 400)->makeImage(), firstBand);
+    ASSERT_GT(reference, 300);
+    for (const qint64 extreme : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+        QList<SnrClass> samples = day(extreme);
+        const std::unique_ptr<XYChart> chart = SnrChart::build(samples, 600, 400);
+        ASSERT_TRUE(chart);
+        const int pixels = pixelsOf(chart->makeImage(), firstBand);
+        EXPECT_GT(pixels, reference / 2) << extreme;
+        EXPECT_LT(pixels, reference * 3) << extreme; // no filled shape
+    }
 }

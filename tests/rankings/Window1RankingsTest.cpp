@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +68,32 @@ protected:
         chooseRankings();
         QTRY_COMPARE(server.requestCount(), before + 1);
         QTRY_VERIFY(list()->rowCount() == 0 || list()->cellText(0, 0) != statusRows.first());
+    }
+
+    // Double-clicks a row with the mouse.
+    void doubleClickRow(int row)
+    {
+        const QPoint at = list()->visualItemRect(list()->item(row, 0)).center();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Right-clicks a row and picks the menu entry with the keyboard.
+    void chooseFromRowMenu(int row, const QString &entry)
+    {
+        const QPoint at = list()->visualItemRect(list()->item(row, 0)).center();
+        QTimer::singleShot(0, [entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list()->viewport(), &event);
     }
 
     FakeRankingServer server;
@@ -257,3 +284,64 @@ TEST_F(RankingsTab, ContextualMenuOpensAGraphWindowPerChoice)
     EXPECT_EQ(graphWindows().size(), 2);
 }
 
+
+// An address without a scheme is fetched and opened over plain http.
+TEST_F(RankingsTab, AddressesWithoutASchemeOpenAndGraphOverHttp)
+{
+    FakeReceiver kiwi;
+    ASSERT_TRUE(kiwi.start());
+    FakeReceiverSnr::serve(kiwi, FakeReceiverSnr::history(QDateTime::currentDateTime(), 5));
+    const QString bare = QStringLiteral("127.0.0.1:%1").arg(kiwi.port());
+    open();
+    window->resize(900, 700);
+    window->show();
+    server.setEntries({{"1", "Bare", bare, "30"}, {"2", "Bad", "javascript:alert(1)", "20"}});
+    chooseAndWaitForList();
+    showPage(7);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    doubleClickRow(0);
+    EXPECT_EQ(recorder.opened, QList<QUrl>({QUrl("http://" + bare)}));
+    doubleClickRow(1);
+    EXPECT_EQ(recorder.opened.size(), 1);
+
+    chooseFromRowMenu(0, QStringLiteral("S/N Ratio Graph"));
+    ASSERT_EQ(graphWindows().size(), 1);
+    EXPECT_EQ(graphWindows().at(0)->windowTitle(), bare);
+    QTRY_COMPARE(graphWindows().at(0)->CanvasSnrGraphs()->snrArray.size(), 5);
+    EXPECT_EQ(kiwi.requestCount("/snr"), 1);
+    chooseFromRowMenu(1, QStringLiteral("S/N Ratio Graph"));
+    EXPECT_EQ(graphWindows().size(), 1);
+}
+
+// A list with CR LF lines keeps the closing quote on its addresses; they are
+// not refused, only fail to load as any unreachable receiver does.
+TEST_F(RankingsTab, AddressesOfACrLfListAreNotRefused)
+{
+    open();
+    window->resize(900, 700);
+    window->show();
+    server.setBody(FakeRankingServer::listBody({{"1", "Crlf", "http://127.0.0.1:9", "30"}}).replace("\n", "\r\n"));
+    chooseAndWaitForList();
+    showPage(7);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(list()->cellText(0, 3), QStringLiteral("http://127.0.0.1:9\""));
+    chooseFromRowMenu(0, QStringLiteral("S/N Ratio Graph"));
+    ASSERT_EQ(graphWindows().size(), 1);
+    EXPECT_EQ(graphWindows().at(0)->windowTitle(), QStringLiteral("http://127.0.0.1:9\""));
+}
+
+// A list over the body limit is abandoned; the Debug tab says so.
+TEST_F(RankingsTab, ListOverTheBodyLimitLeavesADebugLine)
+{
+    open();
+    server.setBody(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
+    chooseRankings();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->TextAreaDebug()->toPlainText().contains(
+                QStringLiteral("Rankings list download abandoned: the reply is larger than 8 MiB"));
+        },
+        10000))
+        << window->TextAreaDebug()->toPlainText().toStdString();
+}

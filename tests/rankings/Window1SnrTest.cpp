@@ -4,6 +4,8 @@
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 QList<FakeReceiverSnr::Sample> levelHistory(int hours, int level)
@@ -70,4 +72,40 @@ TEST_F(SnrTab, PointerReadOutGoesIntoTheMainWindowTitle)
     EXPECT_TRUE(window->windowTitle().endsWith(" 50.0 dB")) << window->windowTitle().toStdString();
     canvas()->Event_MouseExit();
     EXPECT_EQ(window->windowTitle(), own);
+}
+
+// With no receiver configured the pop-up is empty: neither its emptying nor
+// a press on "Refresh" sends a request without a host.
+TEST_F(SnrTab, EmptyPopUpSendsNothing)
+{
+    setReceivers({}, {});
+    open();
+    window->show();
+    showPage(8);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QSignalSpy failures(canvas()->theSocket, &HttpSocket::error);
+    window->InitSetup();
+    ASSERT_EQ(window->PopupMenuSNRsKiwiSelect()->count(), 0);
+    EXPECT_FALSE(canvas()->theSocket->isBusy());
+    QTest::mouseClick(window->PushButtonRefreshSnr(), Qt::LeftButton);
+    EXPECT_FALSE(canvas()->theSocket->isBusy());
+    QTest::qWait(200);
+    EXPECT_EQ(failures.count(), 0);
+}
+
+// A history over the body limit is abandoned; the Debug tab says so.
+TEST_F(SnrTab, HistoryOverTheBodyLimitLeavesADebugLine)
+{
+    FakeReceiver::Response huge;
+    huge.body = QByteArray(HttpSocket::defaultMaxBodySize + 1024, '1');
+    second.setOverride("/snr", huge);
+    open();
+    window->InitSetup();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->TextAreaDebug()->toPlainText().contains(
+                QStringLiteral("S/N history download abandoned: the reply is larger than 8 MiB"));
+        },
+        10000))
+        << window->TextAreaDebug()->toPlainText().toStdString();
 }

@@ -180,4 +180,44 @@ TEST(UsageTableTest, DatesParseToTheStartOfTheDayInUtc)
     EXPECT_EQ(TimeValue::toDateTime(far).date(), QDate(4000, 2, 29));
 }
 
+// The Logs tab writes dates in the locale's short form, which has a
+// two-digit year in many locales; such a date is recent, not a century old.
+TEST(UsageTableTest, TwoDigitYearsFallInTheHundredYearsEndingTwentyYearsAhead)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        const QLocale &locale;
+        const char *text;
+        int currentYear;
+        QDate date;
+    } cases[] = {
+        {us, "3/10/25", 2026, QDate(2025, 3, 10)},
+        {german, "10.03.25", 2026, QDate(2025, 3, 10)},
+        {us, "12/31/46", 2026, QDate(2046, 12, 31)},   // the last year of the window
+        {us, "1/1/47", 2026, QDate(1947, 1, 1)},       // the first one
+        {german, "01.01.99", 2026, QDate(1999, 1, 1)},
+        {german, "01.01.00", 2026, QDate(2000, 1, 1)},
+        {us, "3/10/25", 2090, QDate(2025, 3, 10)},
+        {us, "3/10/10", 2095, QDate(2110, 3, 10)},
+        {us, "3/10/1925", 2026, QDate(1925, 3, 10)},   // four digits stand as typed
+        {german, "10.03.1925", 2026, QDate(1925, 3, 10)},
+        {us, "Tuesday, March 10, 1925", 2026, QDate(1925, 3, 10)},
+    };
+    for (const auto &c : cases) {
+        const auto parsed = UsageTable::parseDate(QString::fromLatin1(c.text), c.locale, c.currentYear);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(TimeValue::toDateTime(*parsed), QDateTime(c.date, QTime(0, 0), Qt::UTC))
+            << c.text << " in " << c.currentYear;
+    }
+    // What the log writes is read back as the same day.
+    const QDate today = QDate::currentDate();
+    for (const QLocale &locale : {us, german}) {
+        const QString written = locale.toString(today, QLocale::ShortFormat);
+        EXPECT_EQ(UsageTable::parseDate(written, locale, today.year()),
+                  TimeValue::fromDateTime(QDateTime(today, QTime(0, 0), Qt::UTC)))
+            << written.toStdString();
+    }
+}
+
 } // namespace

@@ -28,10 +28,60 @@ double niceStep(double rough)
     return 10 * power;
 }
 
-// Ticks are drawn only where their label does not run into the last one drawn.
-bool clearOf(const QRectF &box, const QRectF &last)
+// Labels keep a small gap to each other.
+bool clearOf(const QRectF &box, const QRectF &other)
 {
-    return last.isNull() || !box.adjusted(-2, -1, 2, 1).intersects(last);
+    return !box.adjusted(-2, -1, 2, 1).intersects(other);
+}
+
+// One tick's label, placed where it is drawn.
+struct PlacedLabel {
+    double at;      // the tick's pixel position along the axis
+    QPointF anchor; // where the label is drawn, moved inside the picture
+    QRectF box;
+    const QString *text;
+    bool shown = false;
+};
+
+// Labels that would run into each other are left out. The two ends go
+// first, so that the first and last values of the range are always named
+// (an end label moved inside the picture may then crowd out its neighbour),
+// then the others in order, each when clear of every label shown.
+void chooseShown(QList<PlacedLabel> &placed)
+{
+    QList<QRectF> shown;
+    const auto consider = [&shown](PlacedLabel &label) {
+        if (label.shown || label.text->isEmpty())
+            return;
+        for (const QRectF &other : std::as_const(shown)) {
+            if (!clearOf(label.box, other))
+                return;
+        }
+        label.shown = true;
+        shown.append(label.box);
+    };
+    if (!placed.isEmpty()) {
+        consider(placed.first());
+        consider(placed.last());
+    }
+    for (PlacedLabel &label : placed)
+        consider(label);
+}
+
+// How far to move a box so that it lies inside the picture, one pixel clear
+// of its edges; a box too large for the picture keeps its left or top edge.
+QPointF insideShift(const QRectF &box, const QRectF &picture)
+{
+    const QRectF room = picture.adjusted(1, 1, -1, -1);
+    const auto shift = [](double low, double high, double roomLow, double roomHigh) {
+        if (low < roomLow)
+            return roomLow - low;
+        if (high > roomHigh)
+            return qMax(roomHigh - high, roomLow - low);
+        return 0.0;
+    };
+    return {shift(box.left(), box.right(), room.left(), room.right()),
+            shift(box.top(), box.bottom(), room.top(), room.bottom())};
 }
 
 } // namespace
@@ -196,59 +246,68 @@ double ChartAxis::valueAt(double fraction) const
     return m_low + fraction * (m_high - m_low);
 }
 
-void ChartAxis::drawHorizontal(QPainter &painter, const QRectF &plot) const
+void ChartAxis::drawHorizontal(QPainter &painter, const QRectF &plot, const QRectF &picture) const
 {
     const QFont font = ChartText::font(QString(), labelPoints);
     const QColor text = ChartColor::resolve(ChartColor::Text);
     painter.setPen(text);
-    double labelsBottom = plot.bottom() + tickLength;
-    QRectF last;
+    QList<PlacedLabel> placed;
     for (const Tick &tick : m_ticks) {
         const double f = fraction(tick.value);
         if (f < -1e-9 || f > 1 + 1e-9)
             continue;
         const double x = plot.left() + f * plot.width();
-        const QPointF anchor(x, plot.bottom() + tickLength + 1);
-        const QRectF box = ChartText::anchoredBox(anchor, 8, tick.label, font);
-        if (tick.label.isEmpty() || !clearOf(box, last)) {
-            painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tickLength / 2));
+        QPointF anchor(x, plot.bottom() + tickLength + 1);
+        anchor.rx() += insideShift(ChartText::anchoredBox(anchor, 8, tick.label, font), picture).x();
+        placed.append({x, anchor, ChartText::anchoredBox(anchor, 8, tick.label, font), &tick.label});
+    }
+    chooseShown(placed);
+    double labelsBottom = plot.bottom() + tickLength;
+    for (const PlacedLabel &label : std::as_const(placed)) {
+        const double length = label.shown ? tickLength : tickLength / 2;
+        painter.drawLine(QPointF(label.at, plot.bottom()), QPointF(label.at, plot.bottom() + length));
+        if (!label.shown)
             continue;
-        }
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tickLength));
-        last = ChartText::drawAnchored(painter, anchor, 8, tick.label, font, text);
-        labelsBottom = qMax(labelsBottom, last.bottom());
+        const QRectF box = ChartText::drawAnchored(painter, label.anchor, 8, *label.text, font, text);
+        labelsBottom = qMax(labelsBottom, box.bottom());
     }
     if (!m_title.isEmpty()) {
-        ChartText::drawAnchored(painter, QPointF(plot.center().x(), labelsBottom + 1), 8, m_title,
-                                ChartText::font(m_titleFont, m_titleSize), ChartColor::resolve(m_titleColor));
+        const QFont titleFont = ChartText::font(m_titleFont, m_titleSize);
+        QPointF anchor(plot.center().x(), labelsBottom + 1);
+        anchor.rx() += insideShift(ChartText::anchoredBox(anchor, 8, m_title, titleFont), picture).x();
+        ChartText::drawAnchored(painter, anchor, 8, m_title, titleFont, ChartColor::resolve(m_titleColor));
     }
 }
 
-void ChartAxis::drawVertical(QPainter &painter, const QRectF &plot) const
+void ChartAxis::drawVertical(QPainter &painter, const QRectF &plot, const QRectF &picture) const
 {
     const QFont font = ChartText::font(QString(), labelPoints);
     const QColor text = ChartColor::resolve(ChartColor::Text);
     painter.setPen(text);
-    double labelsLeft = plot.left() - tickLength;
-    QRectF last;
+    QList<PlacedLabel> placed;
     for (const Tick &tick : m_ticks) {
         const double f = fraction(tick.value);
         if (f < -1e-9 || f > 1 + 1e-9)
             continue;
         const double y = plot.bottom() - f * plot.height();
-        const QPointF anchor(plot.left() - tickLength - 1, y);
-        const QRectF box = ChartText::anchoredBox(anchor, 6, tick.label, font);
-        if (tick.label.isEmpty() || !clearOf(box, last)) {
-            painter.drawLine(QPointF(plot.left() - tickLength / 2, y), QPointF(plot.left(), y));
+        QPointF anchor(plot.left() - tickLength - 1, y);
+        anchor += insideShift(ChartText::anchoredBox(anchor, 6, tick.label, font), picture);
+        placed.append({y, anchor, ChartText::anchoredBox(anchor, 6, tick.label, font), &tick.label});
+    }
+    chooseShown(placed);
+    double labelsLeft = plot.left() - tickLength;
+    for (const PlacedLabel &label : std::as_const(placed)) {
+        const double length = label.shown ? tickLength : tickLength / 2;
+        painter.drawLine(QPointF(plot.left() - length, label.at), QPointF(plot.left(), label.at));
+        if (!label.shown)
             continue;
-        }
-        painter.drawLine(QPointF(plot.left() - tickLength, y), QPointF(plot.left(), y));
-        last = ChartText::drawAnchored(painter, anchor, 6, tick.label, font, text);
-        labelsLeft = qMin(labelsLeft, last.left());
+        const QRectF box = ChartText::drawAnchored(painter, label.anchor, 6, *label.text, font, text);
+        labelsLeft = qMin(labelsLeft, box.left());
     }
     if (!m_title.isEmpty()) {
-        ChartText::drawAnchored(painter, QPointF(labelsLeft - 1, plot.center().y()), 6, m_title,
-                                ChartText::font(m_titleFont, m_titleSize), ChartColor::resolve(m_titleColor),
-                                270);
+        const QFont titleFont = ChartText::font(m_titleFont, m_titleSize);
+        QPointF anchor(labelsLeft - 1, plot.center().y());
+        anchor.ry() += insideShift(ChartText::anchoredBox(anchor, 6, m_title, titleFont, 270), picture).y();
+        ChartText::drawAnchored(painter, anchor, 6, m_title, titleFont, ChartColor::resolve(m_titleColor), 270);
     }
 }

@@ -49,9 +49,10 @@ public:
     const QList<Tick> &ticks() const { return m_ticks; }
 
     // Draws ticks, labels and title beside the plot area (x axis below it,
-    // y axis on its left).
-    void drawHorizontal(QPainter &painter, const QRectF &plot) const;
-    void drawVertical(QPainter &painter, const QRectF &plot) const;
+    // y axis on its left). A label that would reach past the picture's edge
+    // is moved back inside it; its tick stays where the value is.
+    void drawHorizontal(QPainter &painter, const QRectF &plot, const QRectF &picture) const;
+    void drawVertical(QPainter &painter, const QRectF &plot, const QRectF &picture) const;
 
 private:
     void prepareLinear(double lengthPixels);

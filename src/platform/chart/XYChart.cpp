@@ -25,6 +25,49 @@ void widen(double &low, double &high, double v)
     high = qMax(high, v);
 }
 
+// Pixel coordinates this far out are still exact in a double and far
+// inside what the clipping below works with.
+constexpr double farPixel = 1e9;
+
+// A pixel position bounded to +-farPixel, or nothing when it is not a number.
+std::optional<QPointF> boundedPixel(QPointF p)
+{
+    if (std::isnan(p.x()) || std::isnan(p.y()))
+        return std::nullopt;
+    return QPointF(qBound(-farPixel, p.x(), farPixel), qBound(-farPixel, p.y(), farPixel));
+}
+
+// Cuts the segment a-b to the part inside the rectangle (Liang-Barsky);
+// false when no part is inside. The part kept lies on the original line, so
+// what shows of a line to a far-off point keeps its true slope.
+bool clipSegment(const QRectF &r, QPointF &a, QPointF &b)
+{
+    const QPointF d = b - a;
+    double t0 = 0, t1 = 1;
+    const auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = qMax(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = qMin(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-d.x(), a.x() - r.left()) || !edge(d.x(), r.right() - a.x()) || !edge(-d.y(), a.y() - r.top())
+        || !edge(d.y(), r.bottom() - a.y()))
+        return false;
+    const QPointF start = a;
+    a = start + t0 * d;
+    b = start + t1 * d;
+    return true;
+}
+
 struct LegendEntry {
     QString name;
     QColor color;
@@ -132,8 +175,9 @@ QImage XYChart::makeImage()
         painter.drawRect(m_plot);
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
-    m_xAxis.drawHorizontal(painter, QRectF(m_plot));
-    m_yAxis.drawVertical(painter, QRectF(m_plot));
+    const QRectF picture(0, 0, m_width, m_height);
+    m_xAxis.drawHorizontal(painter, QRectF(m_plot), picture);
+    m_yAxis.drawVertical(painter, QRectF(m_plot), picture);
     for (const Title &title : m_titles)
         drawTitle(painter, title);
     drawLegend(painter);
@@ -193,6 +237,7 @@ void XYChart::drawBars(QPainter &painter, const ChartLayer &layer, int &autoInde
     const double slot = m_plot.width() * std::abs(m_xAxis.fraction(1) - m_xAxis.fraction(0));
     const double slotWidth = layer.xData().isEmpty() ? slot : m_plot.width() / static_cast<double>(points);
     const double barWidth = qMax(1.0, slotWidth * 0.8 / sets);
+    const QRectF guard = QRectF(m_plot).adjusted(-16, -16, 16, 16);
     const double base = qBound(0.0, m_yAxis.fraction(0), 1.0);
     const double baseY = m_plot.top() + m_plot.height() - base * m_plot.height();
     int k = 0;
@@ -202,10 +247,15 @@ void XYChart::drawBars(QPainter &painter, const ChartLayer &layer, int &autoInde
             const double v = set->values().at(i);
             if (!isPoint(v))
                 continue;
-            const QPointF top = toPixel(layer.xValue(i), v);
-            const double left = top.x() - barWidth * sets / 2 + k * barWidth;
-            painter.fillRect(QRectF(QPointF(left, qMin(top.y(), baseY)), QPointF(left + barWidth, qMax(top.y(), baseY))),
-                             color);
+            // Cut to the plot like the lines: a far value fills its bar to the edge.
+            const std::optional<QPointF> top = boundedPixel(toPixel(layer.xValue(i), v));
+            if (!top)
+                continue;
+            const double left = top->x() - barWidth * sets / 2 + k * barWidth;
+            const QRectF bar(QPointF(left, qMin(top->y(), baseY)), QPointF(left + barWidth, qMax(top->y(), baseY)));
+            const QRectF shown = bar.intersected(guard);
+            if (!shown.isEmpty())
+                painter.fillRect(shown, color);
         }
         ++k;
     }
@@ -215,30 +265,43 @@ void XYChart::drawLines(QPainter &painter, const ChartLayer &layer, int &autoInd
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // The rasteriser works in fixed point: one value far off the scale would
+    // overflow it and lose or smear the whole curve. Each segment is cut to
+    // a margin around the plot (the painter clips to the plot itself).
+    const QRectF guard = QRectF(m_plot).adjusted(-16, -16, 16, 16);
     for (const auto &set : layer.dataSets()) {
         QPen pen(set->color(autoIndex++));
         pen.setWidth(qMax(1, set->lineWidth()));
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         QPainterPath path;
-        bool open = false;
+        std::optional<QPointF> previous;
+        bool joined = false; // the path ends at previous
         for (qsizetype i = 0; i < set->values().size(); ++i) {
             const double v = set->values().at(i);
             const double x = layer.xValue(i);
-            if (!isPoint(v) || !isPoint(x)) {
-                open = false;
-                continue;
+            const std::optional<QPointF> p =
+                isPoint(v) && isPoint(x) ? boundedPixel(toPixel(x, v)) : std::nullopt;
+            if (p && previous) {
+                QPointF a = *previous, b = *p;
+                const bool clipped = clipSegment(guard, a, b);
+                if (clipped) {
+                    if (!joined || a != *previous)
+                        path.moveTo(a);
+                    path.lineTo(b);
+                }
+                joined = clipped && b == *p;
+            } else {
+                joined = false;
             }
-            const QPointF p = toPixel(x, v);
-            if (open)
-                path.lineTo(p);
-            else
-                path.moveTo(p);
-            open = true;
+            previous = p;
         }
         painter.drawPath(path);
-        if (set->values().size() == 1 && isPoint(set->values().first()))
-            painter.drawPoint(toPixel(layer.xValue(0), set->values().first()));
+        if (set->values().size() == 1 && isPoint(set->values().first())) {
+            const std::optional<QPointF> p = boundedPixel(toPixel(layer.xValue(0), set->values().first()));
+            if (p && guard.contains(*p))
+                painter.drawPoint(*p);
+        }
     }
     painter.restore();
 }

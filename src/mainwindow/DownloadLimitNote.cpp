@@ -1,0 +1,34 @@
+#include "mainwindow/DownloadLimitNote.h"
+
+#include "mainwindow/Window1.h"
+#include "platform/HttpSocket.h"
+
+#include <QApplication>
+
+namespace DownloadLimitNote {
+
+QString text(const QString &what, qint64 limitBytes)
+{
+    const double mebibytes = static_cast<double>(limitBytes) / (1024.0 * 1024.0);
+    return what + QStringLiteral(" abandoned: the reply is larger than ")
+        + QString::number(mebibytes, 'g', 6) + QStringLiteral(" MiB");
+}
+
+void noteError(const HttpSocket &socket, int code, const QString &what)
+{
+    if (code != HttpSocket::bodyTooLargeError)
+        return;
+    // The main window the socket belongs to, else the open one. Looked up,
+    // not created: a download that ends after the main window has closed
+    // must not open it again.
+    Window1 *window = nullptr;
+    for (QObject *owner = socket.parent(); owner && !window; owner = owner->parent())
+        window = qobject_cast<Window1 *>(owner);
+    const QWidgetList topLevel = QApplication::topLevelWidgets();
+    for (auto it = topLevel.cbegin(); it != topLevel.cend() && !window; ++it)
+        window = qobject_cast<Window1 *>(*it);
+    if (window)
+        window->AppendDebugLine(text(what, socket.maxBodySize()));
+}
+
+} // namespace DownloadLimitNote

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class HttpSocket;
+
+// A download abandoned because its body grew past the socket's limit would
+// otherwise end without a word: the Debug tab says which one it was.
+namespace DownloadLimitNote {
+
+// Writes "<what> abandoned: the reply is larger than N MiB" to the Debug tab
+// of the open main window when code is the socket's body-limit error; any
+// other error is left to the caller's own handling.
+void noteError(const HttpSocket &socket, int code, const QString &what);
+
+// The Debug line for a download of the given limit.
+QString text(const QString &what, qint64 limitBytes);
+
+} // namespace DownloadLimitNote
