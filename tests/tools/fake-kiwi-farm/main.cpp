@@ -28,6 +28,15 @@ FakeReceiver::User randomUser(QRandomGenerator &random, int serial)
     return user;
 }
 
+// A listener whose name, once percent-decoded, ends the record it is written
+// into and spells out a whole one of its own for the address 203.0.113.66.
+FakeReceiver::User forgingUser(QRandomGenerator &random)
+{
+    FakeReceiver::User user = randomUser(random, 0);
+    user.name = QStringLiteral("x\n0\t7000\tusb\tFORGED\tNowhere\t203.0.113.66\t\t3848800000\t3848882800\t\n");
+    return user;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,6 +54,9 @@ int main(int argc, char **argv)
     const QCommandLineOption stepMs(QStringLiteral("step-ms"), QStringLiteral("Milliseconds between steps."),
                                     QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({firstPort, count, changes, stepMs});
+    const QCommandLineOption forged(QStringLiteral("forged"), QStringLiteral("Receivers (the first ones) whose channel 0 "
+                                    "user forges tuning records, retuning on every step."), QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(forged);
     parser.process(application);
 
     const int receivers = qBound(1, parser.value(count).toInt(), 21);
@@ -81,6 +93,8 @@ int main(int argc, char **argv)
                 }
             }
         }
+        for (int r = 0; r < qMin(parser.value(forged).toInt(), receivers); ++r)
+            farm[size_t(r)]->connectUser(0, forgingUser(random));
     });
     timer.start(qMax(10, parser.value(stepMs).toInt()));
     return application.exec();
