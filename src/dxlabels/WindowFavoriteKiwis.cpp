@@ -115,7 +115,6 @@ bool WindowFavoriteKiwis::SaveEntries()
     return false;
 }
 
-
 void WindowFavoriteKiwis::closeEvent(QCloseEvent *event)
 {
     if (Event_CancelClose(false))
