@@ -5,7 +5,8 @@
 #
 # SOAK_MINUTES sets the length (default 30). SOAK_KINDS gives the kinds of the
 # first receivers (see fake-kiwi-farm --help; default: three on a slow link
-# and one sending an 8 MB channel list; empty: all well-behaved).
+# one sending an 8 MB channel list and one whose user name tries to forge
+# tuning records; empty: all well-behaved).
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -14,7 +15,7 @@ minutes=${SOAK_MINUTES:-30}
 receivers=21
 first_port=${SOAK_FIRST_PORT:-18073}
 build=${SOAK_BUILD_DIR:-build-soak}
-kinds=${SOAK_KINDS-slow,slow,slow,flood}
+kinds=${SOAK_KINDS-slow,slow,slow,flood,forged}
 refresh=1
 rss_limit_kb=$((300 * 1024))
 
@@ -149,3 +150,7 @@ awk -v elapsed="$elapsed" -v refresh=$refresh '
   }' "$work/polls-start.txt" "$work/polls-end.txt" | sort
 echo "records written: $(cat "$work"/program/LOGDATA*.TXT 2>/dev/null | wc -l)"
 echo "log lines written: $(cat "$work"/program/LOG[0-9]*.TXT 2>/dev/null | wc -l)"
+# The forged receiver's user name spells a record for this address.
+cat "$work"/program/LOGDATA*.TXT 2>/dev/null | awk -F'\t' '
+  { if (NF != 10) other++; if ($6 == "203.0.113.66") forged++ }
+  END { printf "records of other than ten fields: %d; records for the forged address: %d\n", other, forged }'

@@ -16,9 +16,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QDir>
-#include <QFile>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -98,32 +97,23 @@ bool App::event(QEvent *event)
 
 void App::WritePrefs()
 {
-    // Written beside the old file and renamed over it, so a failed write
-    // leaves the previous settings whole.
     QDir().mkpath(Folders::preferencesFolder());
-    QSaveFile file(PrefsFile::path());
-    const QByteArray bytes = PrefsFile::encode(*this);
-    // A short write (a full disk) is a failure too: the old file stays.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit())
-        qWarning("Could not write the preferences file %s: %s", qUtf8Printable(file.fileName()),
-                 qUtf8Printable(file.errorString()));
+    const QString problem = PrefsFile::write(PrefsFile::path(), *this);
+    if (!problem.isEmpty())
+        qWarning("Could not write the preferences file %s: %s", qUtf8Printable(PrefsFile::path()),
+                 qUtf8Printable(problem));
 }
 
 void App::ReadPrefs()
 {
     clearReceiverArrays();
-    QFile file(PrefsFile::path());
-    if (!file.exists()) {
-        PrefsFile::applyDefaults(*this);
+    const QString problem = PrefsFile::read(PrefsFile::path(), *this);
+    if (problem.isEmpty())
         return;
-    }
-    // Everything the reader looks at lies far inside the first megabytes.
-    constexpr qint64 readLimit = 16 * 1024 * 1024;
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(readLimit) : QByteArray();
-    PrefsFile::decode(bytes, *this);
+    const QString line = QLatin1String("Could not read ") + PrefsFile::path() + QLatin1String(": ") + problem;
+    qWarning("%s", qUtf8Printable(line));
+    // The main window is made just after the settings are read.
+    QTimer::singleShot(0, this, [line] { window1().AppendDebugLine(line); });
 }
 
 void App::CheckForTheLatestVersion()

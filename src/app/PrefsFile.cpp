@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Folders.h"
+#include "platform/UserFile.h"
 #include "polling/UsersPage.h"
 
 #include "BuildConfig.h"
@@ -303,6 +304,26 @@ void applyDefaults(App &app)
 {
     applyScalarDefaults(app);
     applyDefaultReceiver(app);
+}
+
+QString read(const QString &path, App &app)
+{
+    // Everything the reader looks at lies far inside the first megabytes.
+    constexpr qint64 readLimit = 16 * 1024 * 1024;
+    const UserFile::Contents file = UserFile::readHead(path, readLimit);
+    if (file.status == UserFile::Status::Missing) {
+        applyDefaults(app);
+        return {};
+    }
+    decode(file.bytes, app);
+    return file.problem;
+}
+
+QString write(const QString &path, const App &app)
+{
+    // Written beside the old file and renamed over it, so a failed write
+    // (a full disk) leaves the previous settings whole.
+    return UserFile::replace(path, encode(app));
 }
 
 } // namespace PrefsFile

@@ -27,6 +27,15 @@ QByteArray encode(const App &app);
 // App::maxReceivers receivers are kept.
 void decode(QByteArrayView bytes, App &app);
 
+// Reads the file at path into the settings; a missing file gives the
+// defaults. Returns an empty text, else why the file that is there could not
+// be read (the settings are then the defaults too).
+QString read(const QString &path, App &app);
+
+// Replaces the file at path with the settings, whole or not at all. Returns
+// an empty text, else what went wrong; the old file then stays as it was.
+QString write(const QString &path, const App &app);
+
 // The settings when there is no file.
 void applyDefaults(App &app);
 

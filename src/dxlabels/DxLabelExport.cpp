@@ -2,8 +2,7 @@
 
 #include "dxlabels/DxLabelCommands.h"
 #include "platform/TextUtil.h"
-
-#include <QSaveFile>
+#include "platform/UserFile.h"
 
 namespace DxLabelExport {
 
@@ -17,11 +16,7 @@ QString fileText(const QList<QStringList> &rows)
 
 bool write(const QString &path, const QList<QStringList> &rows)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(fileText(rows).toUtf8());
-    return file.commit();
+    return UserFile::replace(path, fileText(rows).toUtf8()).isEmpty();
 }
 
 } // namespace DxLabelExport

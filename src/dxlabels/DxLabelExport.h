@@ -9,7 +9,8 @@ namespace DxLabelExport {
 
 QString fileText(const QList<QStringList> &rows);
 
-// False when the file could not be written; an existing file is then left as it was.
+// False when the file could not be written (a full disk, or something other
+// than a regular file in its place); an existing file is then left as it was.
 bool write(const QString &path, const QList<QStringList> &rows);
 
 } // namespace DxLabelExport

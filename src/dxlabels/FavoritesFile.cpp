@@ -2,12 +2,10 @@
 
 #include "platform/Folders.h"
 #include "platform/TextUtil.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTextStream>
 
 namespace FavoritesFile {
 
@@ -54,21 +52,29 @@ std::optional<FavoriteEntry> parseLine(QStringView line)
                          fields.at(2).toString()};
 }
 
-QList<FavoriteEntry> read(const QString &path)
+QList<FavoriteEntry> parse(QByteArrayView bytes)
 {
+    // Read as UTF-8 whatever the first bytes: taking FF FE as UTF-16 would
+    // read no favourites, and the next close would then empty the file.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     QList<FavoriteEntry> entries;
-    if (path.isEmpty())
-        return entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return entries;
-    QTextStream in(&file);
-    QString line;
-    while (in.readLineInto(&line)) {
+    const QString text = QString::fromUtf8(bytes);
+    for (QStringView line : QStringView(text).tokenize(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         if (const auto entry = parseLine(line))
             entries.append(*entry);
     }
     return entries;
+}
+
+QList<FavoriteEntry> read(const QString &path, QString *problem)
+{
+    const UserFile::Contents file = UserFile::read(path, maxFileBytes);
+    if (problem)
+        *problem = file.status == UserFile::Status::Missing ? QString() : file.problem;
+    return file.ok() ? parse(file.bytes) : QList<FavoriteEntry>();
 }
 
 QString format(const QList<QStringList> &rows)
@@ -79,20 +85,15 @@ QString format(const QList<QStringList> &rows)
     return text;
 }
 
-bool write(const QString &path, const QList<QStringList> &rows)
+bool write(const QString &path, const QList<QStringList> &rows, QString *problem)
 {
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Unbuffered, so a short write (full disk) is seen here and the new file
-    // is discarded instead of committed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
-        return false;
-    const QByteArray bytes = format(rows).toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    const QString failure = UserFile::replace(path, format(rows).toUtf8());
+    if (problem)
+        *problem = failure;
+    return failure.isEmpty();
 }
 
 } // namespace FavoritesFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,14 +35,26 @@ QString mergeSourcePath();
 
 // A line of exactly three fields; any other line gives nothing.
 std::optional<FavoriteEntry> parseLine(QStringView line);
-// Every favourite of the file, in file order; none when it cannot be read.
-QList<FavoriteEntry> read(const QString &path);
+// Anything larger is no list a person keeps.
+inline constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
+// Every favourite of the file's bytes, in file order. The bytes are UTF-8
+// whatever they begin with (a UTF-8 byte-order mark is skipped); lines end
+// in LF or CR LF.
+QList<FavoriteEntry> parse(QByteArrayView bytes);
+// Every favourite of the file, in file order; none when it is missing or
+// cannot be read. problem, when given, is set to why a file that is there
+// could not be read (a pipe, a folder, too large, an input-output error),
+// empty otherwise.
+QList<FavoriteEntry> read(const QString &path, QString *problem = nullptr);
 
 // The file's text for the given rows of cells, each row's cells written
 // unaltered and joined by ";".
 QString format(const QList<QStringList> &rows);
 // Replaces the file with the given rows, whole or not at all: the old file
-// stays untouched unless the new one is complete.
-bool write(const QString &path, const QList<QStringList> &rows);
+// stays untouched unless the new one is complete, and something other than a
+// regular file in its place is never replaced. problem, when given, is set
+// to what went wrong.
+bool write(const QString &path, const QList<QStringList> &rows, QString *problem = nullptr);
 
 } // namespace FavoritesFile

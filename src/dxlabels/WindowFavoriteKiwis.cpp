@@ -3,11 +3,19 @@
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
+#include "mainwindow/Window1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QVBoxLayout>
+
+namespace {
+void reportFileProblem(const QString &line)
+{
+    window1().AppendDebugLine(line);
+}
+} // namespace
 
 WindowFavoriteKiwis::WindowFavoriteKiwis(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -82,14 +90,29 @@ bool WindowFavoriteKiwis::Event_CancelClose(bool)
 void WindowFavoriteKiwis::LoadEntries()
 {
     m_listbox1->deleteAllRows();
-    for (const FavoriteEntry &entry : FavoritesFile::read(FavoritesFile::applicationDataPath())) {
+    const QString path = FavoritesFile::applicationDataPath();
+    const QList<FavoriteEntry> entries = FavoritesFile::read(path, &m_loadProblem);
+    if (!m_loadProblem.isEmpty())
+        reportFileProblem(QLatin1String("Could not read ") + path + QLatin1String(": ") + m_loadProblem
+                          + QLatin1String("; the favourites window will not save"));
+    for (const FavoriteEntry &entry : entries) {
         m_listbox1->addRow(QStringList{entry.address, QString::number(entry.port), entry.name});
     }
 }
 
 bool WindowFavoriteKiwis::SaveEntries()
 {
-    return FavoritesFile::write(FavoritesFile::applicationDataPath(), m_listbox1->allCellTexts());
+    // A file that could not be read is kept as it is: the list would replace
+    // favourites it never showed.
+    if (!m_loadProblem.isEmpty())
+        return false;
+    const QString path = FavoritesFile::applicationDataPath();
+    QString problem;
+    if (FavoritesFile::write(path, m_listbox1->allCellTexts(), &problem))
+        return true;
+    if (!problem.isEmpty())
+        reportFileProblem(QLatin1String("Could not write ") + path + QLatin1String(": ") + problem);
+    return false;
 }
 
 void WindowFavoriteKiwis::closeEvent(QCloseEvent *event)

@@ -22,7 +22,8 @@ public:
     bool Event_CancelClose(bool appQuitting);
     void LoadEntries();
     // Rewrites the application-data favourites file from the list; false
-    // when it could not (the old file then stays as it was).
+    // when it could not, or when the file was there but could not be read
+    // (the old file then stays as it was).
     bool SaveEntries();
 
     static constexpr int addEntryItem = 1;
@@ -37,6 +38,8 @@ private:
     ListBox *m_listbox1 = nullptr;
     // The row selected when the contextual menu was built: what "Delete entry" removes.
     int m_deleteRow = -1;
+    // Why the file could not be read when the window opened; it is then never rewritten.
+    QString m_loadProblem;
 };
 
 // The one favourites window, created, opened and shown on first use.

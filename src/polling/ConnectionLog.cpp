@@ -1,17 +1,25 @@
 #include "polling/ConnectionLog.h"
 
 #include "platform/Folders.h"
-#include "platform/TextUtil.h"
+#include "platform/UserFile.h"
 #include "polling/TunedFreqClass.h"
 #include "polling/UsersPage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ConnectionLog {
+
+QString singleLine(QString text)
+{
+    const auto control = [](QChar c) { return c.unicode() < 0x20; };
+    if (std::any_of(text.cbegin(), text.cend(), control))
+        std::replace_if(text.begin(), text.end(), control, QChar(u' '));
+    return text;
+}
 
 QString timePrefix(const QDateTime &utc)
 {
@@ -23,9 +31,9 @@ QString timePrefix(const QDateTime &utc)
 QString changeLine(const QDateTime &utc, const UsersPage::ChannelEntry &entry)
 {
     return timePrefix(utc) + QStringLiteral("RX%1: ").arg(entry.channel)
-        + UsersPage::kHzText(entry.kHz()) + u' ' + entry.mode + QLatin1String(" (")
-        + UsersPage::userText(entry) + QLatin1String(") ") + entry.connectedTime + u' '
-        + entry.extension;
+        + singleLine(UsersPage::kHzText(entry.kHz()) + u' ' + entry.mode + QLatin1String(" (")
+                     + UsersPage::userText(entry) + QLatin1String(") ") + entry.connectedTime
+                     + u' ' + entry.extension);
 }
 
 QString emptiedLine(const QDateTime &utc, qint64 channel)
@@ -44,8 +52,9 @@ QString tuningRecord(const TunedFreqClass &tuning)
 {
     const QChar tab(u'\t');
     return QString::number(tuning.rx) + tab + QString::number(tuning.frequency, 'g', 12) + tab
-        + tuning.mode + tab + tuning.name + tab + tuning.location + tab + tuning.ipAddress + tab
-        + tuning.extension + tab + wholeNumber(tuning.startTimestamp) + tab
+        + singleLine(tuning.mode) + tab + singleLine(tuning.name) + tab
+        + singleLine(tuning.location) + tab + singleLine(tuning.ipAddress) + tab
+        + singleLine(tuning.extension) + tab + wholeNumber(tuning.startTimestamp) + tab
         + wholeNumber(tuning.endTimestamp) + tab;
 }
 
@@ -61,16 +70,7 @@ QString recordFilePath(qint64 slot)
 
 QString appendLine(const QString &path, const QString &line)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return file.errorString();
-    const QByteArray bytes = (line + TextUtil::lineEnd()).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return file.errorString();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    return {};
+    return UserFile::appendLine(path, line.toUtf8());
 }
 
 } // namespace ConnectionLog

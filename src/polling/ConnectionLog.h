@@ -15,6 +15,11 @@ namespace ConnectionLog {
 // The log list keeps this many rows before each new one is added.
 inline constexpr int logListKeep = 500;
 
+// The text with every control character below 32 (TAB, CR, LF, ...) turned
+// into one blank: a value from a receiver can then neither split a line nor
+// add fields to a record. Everything else is kept.
+QString singleLine(QString text);
+
 // Short date, " ", hh:mm:ss of the UTC moment, " ".
 QString timePrefix(const QDateTime &utc);
 
@@ -34,7 +39,8 @@ QString logFilePath(qint64 slot);
 QString recordFilePath(qint64 slot);
 
 // Appends the line and the line end to the file (created when missing) and
-// closes it at once. Returns an empty text on success, else what went wrong.
+// closes it at once. Returns an empty text on success, else what went wrong;
+// the file then still ends on its last whole line.
 QString appendLine(const QString &path, const QString &line);
 
 } // namespace ConnectionLog

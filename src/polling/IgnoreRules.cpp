@@ -1,9 +1,8 @@
 #include "polling/IgnoreRules.h"
 
 #include "platform/Folders.h"
-#include "platform/SmallFile.h"
 #include "platform/TextUtil.h"
-
+#include "platform/UserFile.h"
 
 namespace IgnoreRules {
 
@@ -34,11 +33,13 @@ bool textIgnores(QStringView fileText, double kHz)
     return false;
 }
 
-bool fileIgnores(const QString &path, double kHz)
+bool fileIgnores(const QString &path, double kHz, QString *problem)
 {
-    // Only a plain file: a folder or a pipe of that name must not block or fail loudly.
-    const std::optional<QByteArray> text = SmallFile::read(path, maxFileBytes);
-    return text && textIgnores(QString::fromUtf8(*text), kHz);
+    // Only a plain file: a folder or a pipe of that name must not block.
+    const UserFile::Contents file = UserFile::read(path, maxFileBytes);
+    if (problem)
+        *problem = file.status == UserFile::Status::Missing ? QString() : file.problem;
+    return file.ok() && textIgnores(QString::fromUtf8(file.bytes), kHz);
 }
 
 QString filePath()

@@ -28,8 +28,9 @@ std::optional<KHzRange> parseLine(QStringView line);
 bool textIgnores(QStringView fileText, double kHz);
 
 // True when a rule of the file at path holds the frequency; a missing,
-// unreadable or oversized file holds nothing.
-bool fileIgnores(const QString &path, double kHz);
+// unreadable or oversized file holds nothing. problem, when given, is set to
+// why a file that is there could not be read (empty otherwise).
+bool fileIgnores(const QString &path, double kHz, QString *problem = nullptr);
 
 // Where the ignore file belongs, whether or not it exists; empty when the
 // documents folder is unknown.

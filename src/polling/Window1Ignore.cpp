@@ -10,9 +10,25 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace {
+// The ignore file is read for every channel entry: a problem with it is told
+// once, and again only after it has changed.
+QString lastIgnoreFileProblem;
+} // namespace
+
 bool Window1::ShouldIgnore(double kHz, const QString &address)
 {
-    return IgnoreRules::shouldIgnore(app().ignoreIP, address, kHz, IgnoreRules::filePath());
+    if (IgnoreRules::prefixMatches(app().ignoreIP, address))
+        return true;
+    const QString path = IgnoreRules::filePath();
+    QString problem;
+    const bool ignore = IgnoreRules::fileIgnores(path, kHz, &problem);
+    if (problem != lastIgnoreFileProblem) {
+        lastIgnoreFileProblem = problem;
+        if (!problem.isEmpty())
+            AppendDebugLine(QLatin1String("Could not read ") + path + QLatin1String(": ") + problem);
+    }
+    return ignore;
 }
 
 void Window1::TextFieldIgnoreIP_TextChange(const QString &text)

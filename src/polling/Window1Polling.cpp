@@ -357,5 +357,6 @@ void Window1::AppendDebugLine(const QString &line)
         document->setMaximumBlockCount(keptLines + 1);
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(line + TextUtil::lineEnd());
+    // A value from a receiver must not start a line of its own.
+    cursor.insertText(ConnectionLog::singleLine(line) + TextUtil::lineEnd());
 }

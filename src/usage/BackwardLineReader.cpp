@@ -1,6 +1,7 @@
 #include "usage/BackwardLineReader.h"
 
 #include "platform/TextUtil.h"
+#include "platform/UserFile.h"
 
 #include <cstring>
 
@@ -8,7 +9,13 @@ BackwardLineReader::BackwardLineReader(const QString &path, qint64 chunkBytes)
     : m_file(path)
     , m_chunkBytes(qMax<qint64>(chunkBytes, 1))
 {
-    m_open = !path.isEmpty() && m_file.exists() && m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    // A pipe or a device in the file's place is refused, never waited on.
+    UserFile::Opened opened = UserFile::openForReading(path);
+    m_open = opened.file.isOpen()
+        && m_file.open(opened.file.get(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                       QFileDevice::AutoCloseHandle);
+    if (m_open)
+        opened.file.release(); // m_file closes it now
     m_position = m_open ? m_file.size() : 0;
 }
 

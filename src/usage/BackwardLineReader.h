@@ -16,7 +16,7 @@ public:
 
     explicit BackwardLineReader(const QString &path, qint64 chunkBytes = defaultChunkBytes);
 
-    // False when the file is missing or cannot be read.
+    // False when the file is missing, is not a regular file or cannot be read.
     bool isOpen() const { return m_open; }
 
     // The next piece, nearer the file's start than the last one: whole lines

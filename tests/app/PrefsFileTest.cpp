@@ -2,16 +2,21 @@
 
 #include "app/App.h"
 #include "app/PrefsFile.h"
+#include "mainwindow/Window1.h"
+#include "support/FinishesWithin.h"
 
 #include "BuildConfig.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <QTextEdit>
 
 #include <csignal>
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -388,6 +393,27 @@ TEST_F(PrefsFileTest, FailedWriteKeepsThePreviousFile)
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// A pipe in place of the file must not keep the window from ever opening,
+// and is neither read nor replaced: the defaults apply, the Debug tab says why.
+TEST_F(PrefsFileTest, PipeInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
+{
+    const QByteArray name = QFile::encodeName(PrefsFile::path());
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    window1().TextAreaDebug()->clear();
+    ASSERT_TRUE(finishesWithin(10000, [] { app().ReadPrefs(); })) << "reading the settings blocked";
+    EXPECT_EQ(app().numberOfKiwiSDR, 1);
+    EXPECT_EQ(app().url, QList<QString>{QString::fromUtf8(BuildConfig::defaultReceiver)});
+    EXPECT_EQ(app().updateSecs, 4);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return window1().TextAreaDebug()->toPlainText().contains(QStringLiteral("not a regular file")); }, 5000));
+
+    app().updateSecs = 9;
+    ASSERT_TRUE(finishesWithin(10000, [] { app().WritePrefs(); }));
+    struct stat info {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
 }
 
 TEST(AppReceiverArrays, GrowKeepsTheEightArraysTogether)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace DxLabelCommands;
@@ -106,6 +108,17 @@ TEST(DxLabelExport, WritesWholeFileAndLeavesOldOneWhenItCannot)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("1;7050;AM;x;0;0;0;Active;n\n"));
     EXPECT_FALSE(DxLabelExport::write(dir.filePath("missing/labels.txt"), rows));
+}
+
+TEST(DxLabelExport, PipeChosenAsTheFileIsLeftInPlace)
+{
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.filePath("labels.txt"));
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    EXPECT_FALSE(DxLabelExport::write(dir.filePath("labels.txt"), {{"1", "7050", "AM", "x"}}));
+    struct stat info {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "dxlabels/WindowFavoriteKiwis.h"
 #include "mainwindow/ListBox.h"
+#include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
 
 #include <QApplication>
@@ -16,8 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,6 +95,46 @@ TEST_F(FavoriteKiwisWindowTest, OpeningAndClosingKeepsTheFileAsItIs)
     for (int i = 0; i < 3; ++i)
         pressEditFavorites().close();
     EXPECT_EQ(contents(path), QByteArray("z;1;Z\na;8073;A\ne;8073;\n"));
+}
+
+// Taken as UTF-16, such a file listed nothing and the close emptied it.
+TEST_F(FavoriteKiwisWindowTest, FileStartingWithFfFeKeepsItsFavourites)
+{
+    putFile(path, "\xFF\xFE" "a;8073;A\nb;8074;B\n");
+    WindowFavoriteKiwis &window = pressEditFavorites();
+    ASSERT_EQ(window.Listbox1().rowCount(), 2);
+    EXPECT_EQ(window.Listbox1().allCellTexts().at(1), (QStringList{"b", "8074", "B"}));
+    window.close();
+    const QByteArray after = contents(path);
+    EXPECT_TRUE(after.endsWith("a;8073;A\nb;8074;B\n")) << after.toStdString();
+}
+
+// What the window could not read it does not show, and closing it leaves the
+// file as it was instead of replacing it with the (empty) list.
+TEST_F(FavoriteKiwisWindowTest, FileThatCouldNotBeReadIsNeverReplaced)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray large = "a;8073;A\n# kept by hand\n";
+    large += QByteArray(FavoritesFile::maxFileBytes, 'z') + '\n';
+    for (const bool pipe : {true, false}) {
+        QFile::remove(path);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        else
+            putFile(path, large);
+        window1().TextAreaDebug()->clear();
+        WindowFavoriteKiwis &window = pressEditFavorites();
+        EXPECT_EQ(window.Listbox1().rowCount(), 0) << pipe;
+        window.Listbox1().chooseContextualMenuItem(1);
+        window.close();
+        struct stat info {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        if (pipe)
+            EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+        else
+            EXPECT_EQ(contents(path), large);
+        EXPECT_TRUE(window1().TextAreaDebug()->toPlainText().contains("Could not read " + path)) << pipe;
+    }
 }
 
 TEST_F(FavoriteKiwisWindowTest, ContextualMenuAddsAndDeletesTheSelectedRow)

@@ -1,6 +1,7 @@
 #include "dxlabels/FavoritesFile.h"
 
 #include "platform/Folders.h"
+#include "support/FinishesWithin.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +117,48 @@ TEST(FavoritesFile, FailedWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
     EXPECT_EQ(contents(path), QByteArray("old;8073;Old\n"));
+}
+
+// The file is UTF-8 whatever its first bytes: FF FE is no reason to read it
+// as UTF-16 (which gives no favourites), and a UTF-8 byte-order mark is skipped.
+TEST(FavoritesFile, ReadsUtf8WhateverTheFirstBytes)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QList<FavoriteEntry> expected;
+    };
+    const QString replaced(2, QChar::ReplacementCharacter);
+    const Case cases[] = {
+        {"\xFF\xFE" "a;8073;A\nb;8074;B\n", {{replaced + "a", 8073, "A"}, {"b", 8074, "B"}}},
+        {"\xFE\xFF" "a;8073;A\nb;8074;B\n", {{replaced + "a", 8073, "A"}, {"b", 8074, "B"}}},
+        {"\xEF\xBB\xBF" "a;8073;A\n", {{"a", 8073, "A"}}},
+        {"k\xC3\xB8" "be;1;K\xC3\xB8" "be\r\n", {{QString::fromUtf8("k\xC3\xB8" "be"), 1, QString::fromUtf8("K\xC3\xB8" "be")}}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("favorite-kiwi.txt");
+    for (const Case &c : cases) {
+        putFile(path, c.bytes);
+        EXPECT_EQ(FavoritesFile::read(path), c.expected) << c.bytes.toHex().toStdString();
+    }
+}
+
+// A pipe in the file's place is neither waited on nor replaced.
+TEST(FavoritesFile, PipeInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("favorite-kiwi.txt");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    QList<FavoriteEntry> entries{{"x", 1, "X"}};
+    ASSERT_TRUE(finishesWithin(10000, [&] { entries = FavoritesFile::read(path); })) << "reading blocked";
+    EXPECT_TRUE(entries.isEmpty());
+    bool written = true;
+    ASSERT_TRUE(finishesWithin(10000, [&] { written = FavoritesFile::write(path, {{"a", "1", "A"}}); }));
+    EXPECT_FALSE(written);
+    struct stat info {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
 }
 
 TEST(FavoritesFile, MergeSourcePrefersTheFileBesideTheProgram)

@@ -2,6 +2,8 @@
 #include "polling/ConnectionLog.h"
 #include "polling/TunedFreqClass.h"
 #include "polling/UsersPage.h"
+#include "support/FileSizeLimit.h"
+#include "support/FinishesWithin.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,6 +23,23 @@ protected:
 
     const QDateTime moment{QDate(2026, 12, 13), QTime(7, 5, 9), Qt::UTC};
 };
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A user name that, written unchanged, would end the record and add one of
+// its own: ten fields for an address of the sender's choosing.
+const QString forgedName = QStringLiteral("x\n0\t7000\tusb\tFORGED\tNowhere\t203.0.113.66\t\t3848800000\t3848882800\t\n");
 
 } // namespace
 
@@ -85,4 +106,91 @@ TEST_F(ConnectionLogTest, UnwritableFileIsReported)
     EXPECT_FALSE(ConnectionLog::appendLine(missingFolder, "x").isEmpty());
     if (QFile::exists("/dev/full"))
         EXPECT_FALSE(ConnectionLog::appendLine("/dev/full", "x").isEmpty()) << "disk full";
+}
+
+TEST_F(ConnectionLogTest, ControlCharactersOfValuesBecomeBlanks)
+{
+    struct Case
+    {
+        QString value;
+        QString written;
+    };
+    const Case cases[] = {
+        {"night owl", "night owl"},
+        {"a\tb", "a b"},
+        {"a\r\nb", "a  b"},
+        {QString::fromUtf8("\x01\x1f K\xC3\xB6ln \x7f"), QString::fromUtf8("   K\xC3\xB6ln \x7f")},
+        {forgedName, QString(forgedName).replace(u'\t', u' ').replace(u'\n', u' ')},
+    };
+    for (const Case &c : cases) {
+        TunedFreqClass tuning;
+        tuning.rx = 1;
+        tuning.frequency = 7040;
+        tuning.mode = "usb";
+        tuning.name = c.value;
+        tuning.location = c.value;
+        tuning.ipAddress = "192.0.2.5";
+        tuning.extension = c.value;
+        const QStringList fields = ConnectionLog::tuningRecord(tuning).split(u'\t');
+        ASSERT_EQ(fields.size(), 10) << c.value.toStdString();
+        EXPECT_EQ(fields[3], c.written);
+        EXPECT_EQ(fields[4], c.written);
+        EXPECT_EQ(fields[5], "192.0.2.5");
+        EXPECT_EQ(fields[6], c.written);
+
+        UsersPage::ChannelEntry entry;
+        entry.channel = 1;
+        entry.hz = 7040000;
+        entry.mode = "usb";
+        entry.name = c.value;
+        entry.address = "192.0.2.5";
+        entry.location = c.value;
+        entry.connectedTime = "0:01:05";
+        entry.extension = c.value;
+        EXPECT_EQ(ConnectionLog::changeLine(moment, entry),
+                  "12/13/26 07:05:09 RX1: 7040.000 usb (" + c.written + " 192.0.2.5, " + c.written
+                      + ") 0:01:05 " + c.written);
+    }
+}
+
+TEST_F(ConnectionLogTest, FullDiskLeavesTheFileOnItsLastWholeLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LOGDATA0.TXT");
+    put(path, "0\t7040\tusb\tann\tOslo\t198.51.100.7\t\t1\t2\t\n");
+    const QByteArray before = contents(path);
+    {
+        // Room for part of the next record only.
+        const FileSizeLimit limit(before.size() + 10);
+        ASSERT_TRUE(limit.isSet());
+        EXPECT_FALSE(ConnectionLog::appendLine(path, "1\t7074\tusb\tbob\tRome\t192.0.2.9\t\t3\t4\t").isEmpty());
+    }
+    EXPECT_EQ(contents(path), before) << "what was stored stays, and no cut record is left";
+    // Once there is room again the next record is whole and readable.
+    EXPECT_EQ(ConnectionLog::appendLine(path, "2\t7100\tcw\tcy\tBern\t192.0.2.7\t\t5\t6\t"), QString());
+    EXPECT_EQ(contents(path), before + "2\t7100\tcw\tcy\tBern\t192.0.2.7\t\t5\t6\t\n");
+}
+
+TEST_F(ConnectionLogTest, AppendAfterACutLineStartsOnANewLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LOGDATA0.TXT");
+    put(path, "0\t7040\tusb\tann\tOslo\t198.51.100.7\t\t1\t2\t\n1\t70");
+    EXPECT_EQ(ConnectionLog::appendLine(path, "2\t7100\tcw\tcy\tBern\t192.0.2.7\t\t5\t6\t"), QString());
+    EXPECT_EQ(contents(path), "0\t7040\tusb\tann\tOslo\t198.51.100.7\t\t1\t2\t\n1\t70\n"
+                              "2\t7100\tcw\tcy\tBern\t192.0.2.7\t\t5\t6\t\n");
+}
+
+TEST_F(ConnectionLogTest, APipeInPlaceOfTheLogIsReportedWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LOG0.TXT");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QString problem;
+    ASSERT_TRUE(finishesWithin(10000, [&] { problem = ConnectionLog::appendLine(path, "line"); }))
+        << "appending to a pipe nobody reads blocked";
+    EXPECT_FALSE(problem.isEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }

@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +49,30 @@ TEST_F(IgnoreWindow, FileInDocumentsFolderAppliesFromTheNextTest)
     write("my ignored bands\n7000-7300\n");
     EXPECT_TRUE(w.ShouldIgnore(7100, QStringLiteral("192.0.2.5")));
     EXPECT_FALSE(w.ShouldIgnore(7300.001, QStringLiteral("192.0.2.5")));
+}
+
+// A pipe in place of the file ignores nothing and is told on the Debug tab
+// once, not for every channel entry; a new problem is told again.
+TEST_F(IgnoreWindow, PipeInPlaceOfTheFileIsReportedOnce)
+{
+    app().ignoreIP.clear();
+    Window1 &w = window1();
+    EXPECT_FALSE(w.ShouldIgnore(7100, QStringLiteral("192.0.2.5"))); // no file: nothing to tell
+    const QByteArray name = QFile::encodeName(path());
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    w.TextAreaDebug()->clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(w.ShouldIgnore(7100, QStringLiteral("192.0.2.5")));
+    const QString told = "Could not read " + path() + ": not a regular file\n";
+    EXPECT_EQ(w.TextAreaDebug()->toPlainText(), told);
+
+    QFile::remove(path());
+    write("7000-7300\n");
+    EXPECT_TRUE(w.ShouldIgnore(7100, QStringLiteral("192.0.2.5")));
+    QFile::remove(path());
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    EXPECT_FALSE(w.ShouldIgnore(7100, QStringLiteral("192.0.2.5")));
+    EXPECT_EQ(w.TextAreaDebug()->toPlainText(), told + told);
 }
 
 TEST_F(IgnoreWindow, PrefixFieldSetsThePrefixAtEveryChange)

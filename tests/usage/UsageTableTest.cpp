@@ -1,10 +1,16 @@
 #include "usage/UsageTable.h"
 
 #include "UsageFixture.h"
+#include "support/FinishesWithin.h"
+#include "usage/UsageBinning.h"
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +171,24 @@ TEST(UsageTableTest, BadRecordsAreSkippedWithoutHarm)
     for (int i = 0; i < 5000; ++i)
         noise.append(static_cast<char>((i * 7919) % 251));
     UsageTable::addRecords(noise, q, totals);
+}
+
+// A pipe in place of a tuning-record file is refused at once, never waited on.
+TEST(UsageTableTest, PipeInPlaceOfTheRecordsIsNotWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LOGDATA0.TXT");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    bool added = true;
+    UsageTotals totals;
+    ASSERT_TRUE(finishesWithin(10000, [&] { added = UsageTable::addFile(path, noFilter(0), totals); }))
+        << "the usage table blocked";
+    EXPECT_FALSE(added);
+    EXPECT_EQ(totals.size(), 0);
+    std::optional<QList<double>> bins{QList<double>{}};
+    ASSERT_TRUE(finishesWithin(10000, [&] { bins = UsageBinning::binFile(path, 0, 24, 3600); }))
+        << "the graphs blocked";
+    EXPECT_FALSE(bins.has_value());
 }
 
 TEST(UsageTableTest, DatesParseToTheStartOfTheDayInUtc)

@@ -6,8 +6,11 @@
 #include "usage/BarChart.h"
 
 #include <QFile>
+#include <QTextEdit>
 
 #include <numeric>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,6 +114,23 @@ TEST_F(UsageWindowTest, NoReceiversOrNoFilesGiveAnEmptyTable)
     generate(1, 0);
     EXPECT_TRUE(table().isEmpty());
     EXPECT_EQ(window->ListboxUsage()->heading(0), "User Name");
+}
+
+// One receiver's records replaced by a pipe: the others still count, and the
+// Debug tab names the file that could not be read.
+TEST_F(UsageWindowTest, PipeInPlaceOfARecordFileIsSkippedAndReported)
+{
+    configureReceivers(2);
+    writeRecords(0, UsageFixture::slot0());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ConnectionLog::recordFilePath(1)).constData(), 0600), 0);
+    open();
+    generate(1, 1);
+    const QStringList firstOnly = table();
+    ASSERT_FALSE(firstOnly.isEmpty());
+    window->TextAreaDebug()->clear();
+    generate(1, 0);
+    EXPECT_EQ(table(), firstOnly);
+    EXPECT_TRUE(window->TextAreaDebug()->toPlainText().contains("Could not read " + ConnectionLog::recordFilePath(1)));
 }
 
 class GraphsWindowTest : public UsageWindowTest

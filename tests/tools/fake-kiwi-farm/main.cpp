@@ -28,7 +28,32 @@ struct Kind
     const char *name;
     const char *description;
     std::function<void(FakeReceiver &)> setUp;
+    // What it does on each step besides the common churn (may be empty).
+    std::function<void(FakeReceiver &, QRandomGenerator &)> everyStep = {};
 };
+
+FakeReceiver::User randomUser(QRandomGenerator &random, int serial)
+{
+    FakeReceiver::User user;
+    user.name = QStringLiteral("listener %1").arg(serial);
+    user.location = QStringLiteral("Town %1, XX").arg(serial % 97);
+    // Documentation ranges only: these addresses are never contacted.
+    user.address = QStringLiteral("198.51.100.%1").arg(serial % 250 + 1);
+    user.hz = 1000.0 * random.bounded(100, 30000);
+    static const char *const modes[] = {"am", "usb", "lsb", "cw", "nbfm"};
+    user.mode = QString::fromLatin1(modes[random.bounded(5)]);
+    user.connectedTime = QStringLiteral("0:%1:00").arg(random.bounded(10, 59));
+    return user;
+}
+
+// A listener whose name, once percent-decoded, ends the record it is written
+// into and spells out a whole one of its own for the address 203.0.113.66.
+FakeReceiver::User forgingUser(QRandomGenerator &random)
+{
+    FakeReceiver::User user = randomUser(random, 0);
+    user.name = QStringLiteral("x\n0\t7000\tusb\tFORGED\tNowhere\t203.0.113.66\t\t3848800000\t3848882800\t\n");
+    return user;
+}
 
 // A /users line of empty channel objects just under the program's body limit.
 QByteArray floodLine()
@@ -55,6 +80,9 @@ const std::vector<Kind> &kinds()
              flood.body = floodLine();
              kiwi.setOverride("/users", flood);
          }},
+        {"forged", "channel 0's user name forges a tuning record; it reconnects on every step",
+         [](FakeReceiver &) {},
+         [](FakeReceiver &kiwi, QRandomGenerator &random) { kiwi.connectUser(0, forgingUser(random)); }},
     };
     return table;
 }
@@ -83,20 +111,6 @@ struct PollRecord
     qint64 lastMs = -1;
     qint64 longestGapMs = 0;
 };
-
-FakeReceiver::User randomUser(QRandomGenerator &random, int serial)
-{
-    FakeReceiver::User user;
-    user.name = QStringLiteral("listener %1").arg(serial);
-    user.location = QStringLiteral("Town %1, XX").arg(serial % 97);
-    // Documentation ranges only: these addresses are never contacted.
-    user.address = QStringLiteral("198.51.100.%1").arg(serial % 250 + 1);
-    user.hz = 1000.0 * random.bounded(100, 30000);
-    static const char *const modes[] = {"am", "usb", "lsb", "cw", "nbfm"};
-    user.mode = QString::fromLatin1(modes[random.bounded(5)]);
-    user.connectedTime = QStringLiteral("0:%1:00").arg(random.bounded(10, 59));
-    return user;
-}
 
 } // namespace
 
@@ -180,6 +194,10 @@ int main(int argc, char **argv)
                 default: kiwi->retune(channel, 1000.0 * random.bounded(100, 30000), QStringLiteral("usb")); break;
                 }
             }
+        }
+        for (int r = 0; r < receivers; ++r) {
+            if (const auto &everyStep = kindOf[size_t(r)]->everyStep)
+                everyStep(*farm[size_t(r)], random);
         }
     });
     if (parser.isSet(statsFile)) {
