@@ -33,8 +33,7 @@ void WindowDxLabels::ParseJsonTest()
     if (!parsed.count)
         return;
     setStatus(QString::number(*parsed.count) + QStringLiteral(" labels loaded"));
-    for (const QStringList &row : parsed.rows)
-        ListboxMarkers->addRow(row);
+    ListboxMarkers->setRows(parsed.rows);
 }
 
 void WindowDxLabels::ListboxMarkers_Change()
