@@ -146,6 +146,7 @@ void WindowDxLabels::layOutControls()
     CheckBoxAdmin->setText(QStringLiteral("Admin"));
     TextArea3->hide();
     ListboxMarkers->setHasHeading(true);
+    ListboxMarkers->setHeadingClickable(true);
     Listbox1->setHasHeading(false);
     ListboxMarkers_Open();
 }
