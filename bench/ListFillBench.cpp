@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -84,9 +85,12 @@ long residentKiB()
 
 long idleResidentKiB = 0;
 
+// Shows a page without its tab-change handling (the Rankings page would
+// start a download).
 Window1 &shownWindow(int page)
 {
     Window1 &window = window1();
+    const QSignalBlocker blocker(window.TabPanelMain());
     window.TabPanelMain()->setCurrentIndex(page);
     return window;
 }
@@ -201,15 +205,22 @@ QString rankingList(int receivers)
 }
 
 // A downloaded ranking list of 72,000 receivers, from the handler to the
-// last row painted in the view (the parsing alone is RankingsParse).
+// last row painted in the view (the parsing alone is RankingsParse). The
+// list holds the status rows before, as after the user chose the tab.
 void RankingsFill(benchmark::State &state)
 {
     Window1 &window = shownWindow(rankingsPage);
     const QString body = rankingList(rankedReceivers);
+    ListBox *list = window.ListboxRankings();
     for (auto _ : state) {
+        state.PauseTiming();
+        list->deleteAllRows();
+        list->addRow(QStringLiteral("Getting rankings..."));
+        list->addRow(QStringLiteral("Got KiwiSDR List"));
         window.kiwiSdrListString = body;
+        state.ResumeTiming();
         window.UpdateRankingsList();
-        layOutAndPaint(window.ListboxRankings());
+        layOutAndPaint(list);
     }
     state.counters["rows"] = window.ListboxRankings()->rowCount();
 }
@@ -239,6 +250,7 @@ int main(int argc, char **argv)
     QTemporaryDir programFolder;
     Folders::setProgramFolderForTesting(programFolder.path());
     Folders::setDocumentsFolderForTesting(programFolder.path());
+    Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
     app().url = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")};
     app().port = {QStringLiteral("9"), QStringLiteral("9")};
     for (int slot = 0; slot < 2; ++slot)
@@ -247,7 +259,7 @@ int main(int argc, char **argv)
     Window1 &window = window1();
     window.Timer1()->stop(); // no polling under the measurements
     window.PopupMenuUsageKiwis_Open();
-    window.TabPanelMain()->setCurrentIndex(usagePage);
+    shownWindow(usagePage);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     idleResidentKiB = residentKiB();
