@@ -160,6 +160,7 @@ void WindowDxLabels::layOutControls()
     CheckBoxAdmin->setText(QStringLiteral("Admin"));
     TextArea3->hide();
     ListboxMarkers->setHasHeading(true);
+    ListboxMarkers->setHeadingClickable(true);
     Listbox1->setHasHeading(false);
     ListboxMarkers_Open();
 }
@@ -187,7 +188,7 @@ void WindowDxLabels::bindEvents()
         header->setSortIndicator(column, order);
         ListboxMarkers->sort(column, order);
     });
-    connect(ListboxMarkers, &QTableWidget::itemSelectionChanged, this, &WindowDxLabels::ListboxMarkers_Change);
+    connect(ListboxMarkers, &ListBox::itemSelectionChanged, this, &WindowDxLabels::ListboxMarkers_Change);
     connect(TextFieldIdentity, &QLineEdit::textChanged, this, &WindowDxLabels::TextFieldIdentity_TextChange);
     connect(PushButtonSendString, &QPushButton::clicked, this, &WindowDxLabels::PushButtonSendString_Action);
     connect(PushButtonGetMarkers, &QPushButton::clicked, this, &WindowDxLabels::PushButtonGetMarkers_Action);

@@ -32,8 +32,7 @@ void WindowDxLabels::ParseJsonTest(const QString &labelText)
     if (!parsed.count)
         return;
     setStatus(QString::number(*parsed.count) + QStringLiteral(" labels loaded"));
-    for (const QStringList &row : parsed.rows)
-        ListboxMarkers->addRow(row);
+    ListboxMarkers->setRows(parsed.rows);
 }
 
 void WindowDxLabels::ListboxMarkers_Change()

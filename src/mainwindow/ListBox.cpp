@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int rowTagRole = Qt::UserRole + 1;
-
 // Lets the list's background hook draw under a cell's text.
 class BackgroundDelegate : public QStyledItemDelegate
 {
@@ -41,8 +39,10 @@ private:
 } // namespace
 
 ListBox::ListBox(QWidget *parent, int columns)
-    : QTableWidget(parent)
+    : QTableView(parent)
+    , m_model(new ListBoxModel(this))
 {
+    setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setShowGrid(false);
@@ -55,27 +55,52 @@ ListBox::ListBox(QWidget *parent, int columns)
     setTabKeyNavigation(false); // Tab moves the focus on, as in every other control
     setSortingEnabled(false);
     verticalHeader()->hide();
+    // One height for every row: the view never measures a row.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
+    // A click on a heading flips the heading's sort indicator before
+    // sectionClicked reaches anyone. Whoever sorts on the click sets the
+    // indicator itself, so it sees the indicator as it was before the click.
+    QHeaderView *heading = horizontalHeader();
+    connect(heading, &QHeaderView::sectionPressed, this, [this, heading] {
+        m_indicatorAtPress = std::make_pair(heading->sortIndicatorSection(), heading->sortIndicatorOrder());
+    });
+    connect(heading, &QHeaderView::sectionClicked, this, [this, heading] {
+        if (const auto before = std::exchange(m_indicatorAtPress, std::nullopt))
+            heading->setSortIndicator(before->first, before->second);
+    });
     setItemDelegate(new BackgroundDelegate(this));
     setColumnCount(columns);
 
-    connect(this, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { emit rowDoubleClicked(row); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit rowDoubleClicked(index.row()); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                // A tag is no cell of its own.
+                if (roles == QList<int>{Qt::UserRole})
+                    return;
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+                    for (int c = topLeft.column(); c <= bottomRight.column(); ++c)
+                        emit cellChanged(r, c);
+                }
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit itemSelectionChanged(); });
+}
+
+int ListBox::columnCount() const
+{
+    return m_model->columnCount();
 }
 
 void ListBox::setColumnCount(int columns)
 {
-    QTableWidget::setColumnCount(columns);
-    m_types.resize(columns, CellType::Text);
-    for (int c = 0; c < columns; ++c) {
-        if (!horizontalHeaderItem(c))
-            setHorizontalHeaderItem(c, new QTableWidgetItem);
-    }
+    m_model->setColumnCount(columns);
     fitColumns();
 }
 
@@ -91,34 +116,27 @@ bool ListBox::hasHeading() const
 
 void ListBox::setHeading(int column, const QString &text)
 {
-    if (column < 0 || column >= columnCount())
-        return;
-    horizontalHeaderItem(column)->setText(text);
+    m_model->setHeading(column, text);
 }
 
 QString ListBox::heading(int column) const
 {
-    const QTableWidgetItem *item = horizontalHeaderItem(column);
-    return item ? item->text() : QString();
+    return m_model->heading(column);
+}
+
+void ListBox::setHeadingClickable(bool clickable)
+{
+    horizontalHeader()->setSectionsClickable(clickable);
 }
 
 void ListBox::setColumnType(int column, CellType type)
 {
-    if (column < 0 || column >= columnCount())
-        return;
-    m_types[column] = type;
-    for (int r = 0; r < rowCount(); ++r) {
-        QTableWidgetItem *old = item(r, column);
-        QTableWidgetItem *fresh = makeItem(column, old ? old->text() : QString());
-        if (old)
-            fresh->setData(rowTagRole, old->data(rowTagRole));
-        setItem(r, column, fresh);
-    }
+    m_model->setColumnType(column, type);
 }
 
 ListBox::CellType ListBox::columnType(int column) const
 {
-    return m_types.value(column, CellType::Text);
+    return m_model->columnType(column);
 }
 
 void ListBox::setColumnWidths(const QString &widths)
@@ -188,38 +206,12 @@ bool ListBox::viewportEvent(QEvent *event)
     // The viewport narrows when the vertical scroll bar appears.
     if (event->type() == QEvent::Resize)
         fitColumns();
-    return QTableWidget::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
-QTableWidgetItem *ListBox::makeItem(int column, const QString &text) const
+int ListBox::rowCount() const
 {
-    auto *cell = new QTableWidgetItem;
-    switch (columnType(column)) {
-    case CellType::Text:
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        cell->setText(text);
-        break;
-    case CellType::EditableText:
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        cell->setText(text);
-        break;
-    case CellType::CheckBox:
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        cell->setCheckState(Qt::Unchecked);
-        cell->setText(text);
-        break;
-    }
-    return cell;
-}
-
-QTableWidgetItem *ListBox::ensureItem(int row, int column)
-{
-    QTableWidgetItem *cell = item(row, column);
-    if (!cell) {
-        cell = makeItem(column, QString());
-        setItem(row, column, cell);
-    }
-    return cell;
+    return m_model->rowCount();
 }
 
 int ListBox::addRow(const QString &firstCell)
@@ -236,53 +228,62 @@ int ListBox::addRow(const QStringList &cells)
 
 void ListBox::insertRowAt(int row, const QStringList &cells)
 {
-    insertRow(row);
-    for (int c = 0; c < columnCount(); ++c)
-        setItem(row, c, makeItem(c, cells.value(c)));
+    m_model->insertCells(row, cells.mid(0, columnCount()));
+}
+
+void ListBox::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
+{
+    m_model->setRows(std::move(rows), tags);
+}
+
+void ListBox::appendRows(QList<QStringList> rows)
+{
+    m_model->appendRows(std::move(rows));
+}
+
+void ListBox::setRowCount(int rows)
+{
+    m_model->setRowCount(rows);
+}
+
+void ListBox::removeRow(int row)
+{
+    m_model->removeRows(row, 1);
 }
 
 void ListBox::deleteAllRows()
 {
-    setRowCount(0);
+    m_model->setRows({});
 }
 
 QString ListBox::cellText(int row, int column) const
 {
-    const QTableWidgetItem *cell = item(row, column);
-    return cell ? cell->text() : QString();
+    return column < columnCount() ? m_model->cellText(row, column) : QString();
 }
 
 void ListBox::setCellText(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return;
-    ensureItem(row, column)->setText(text);
+    m_model->setCellText(row, column, text);
 }
 
 bool ListBox::cellCheck(int row, int column) const
 {
-    const QTableWidgetItem *cell = item(row, column);
-    return cell && cell->checkState() == Qt::Checked;
+    return m_model->cellCheck(row, column);
 }
 
 void ListBox::setCellCheck(int row, int column, bool checked)
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return;
-    ensureItem(row, column)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    m_model->setCellCheck(row, column, checked);
 }
 
 QVariant ListBox::rowTag(int row) const
 {
-    const QTableWidgetItem *cell = item(row, 0);
-    return cell ? cell->data(rowTagRole) : QVariant();
+    return m_model->rowTag(row);
 }
 
 void ListBox::setRowTag(int row, const QVariant &tag)
 {
-    if (row < 0 || row >= rowCount() || columnCount() == 0)
-        return;
-    ensureItem(row, 0)->setData(rowTagRole, tag);
+    m_model->setRowTag(row, tag);
 }
 
 int ListBox::selectedRow() const
@@ -302,18 +303,18 @@ void ListBox::setSelectedRow(int row)
     // Laying out a hidden list for every new row is wasted: the 20 log lists
     // that do not show scroll once, when they are shown.
     if (isVisible())
-        scrollTo(model()->index(row, 0));
+        scrollTo(m_model->index(row, 0));
     else
         m_scrollOnShow = true;
 }
 
 void ListBox::showEvent(QShowEvent *event)
 {
-    QTableWidget::showEvent(event);
+    QTableView::showEvent(event);
     if (!std::exchange(m_scrollOnShow, false))
         return;
     if (const int row = selectedRow(); row >= 0)
-        scrollTo(model()->index(row, 0));
+        scrollTo(m_model->index(row, 0));
 }
 
 int ListBox::rowFromPoint(int x, int y) const
@@ -329,6 +330,7 @@ QList<QStringList> ListBox::allCellTexts() const
     rows.reserve(rowCount());
     for (int r = 0; r < rowCount(); ++r) {
         QStringList cells;
+        cells.reserve(columnCount());
         for (int c = 0; c < columnCount(); ++c)
             cells << cellText(r, c);
         rows << cells;
@@ -338,9 +340,8 @@ QList<QStringList> ListBox::allCellTexts() const
 
 void ListBox::sort(int column, Qt::SortOrder order)
 {
-    const int rows = rowCount();
-    QList<int> order_(rows);
-    std::iota(order_.begin(), order_.end(), 0);
+    QList<int> rows(rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
     auto compare = [this, column](int a, int b) {
         if (compareRows) {
             if (const std::optional<int> result = compareRows(a, b, column))
@@ -348,25 +349,13 @@ void ListBox::sort(int column, Qt::SortOrder order)
         }
         return cellText(a, column).compare(cellText(b, column));
     };
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
         const int result = compare(a, b);
         return order == Qt::AscendingOrder ? result < 0 : result > 0;
     });
     const int selected = selectedRow();
-    QList<QList<QTableWidgetItem *>> taken(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columnCount(); ++c)
-            taken[r] << takeItem(r, c);
-    }
-    int newSelected = -1;
-    for (int r = 0; r < rows; ++r) {
-        const int from = order_[r];
-        if (from == selected)
-            newSelected = r;
-        for (int c = 0; c < columnCount(); ++c)
-            setItem(r, c, taken[from][c]);
-    }
-    setSelectedRow(newSelected);
+    m_model->reorder(rows);
+    setSelectedRow(selected < 0 ? -1 : int(rows.indexOf(selected)));
 }
 
 void ListBox::addMenuItem(QMenu &menu, const QString &text, int itemIndex)
@@ -396,7 +385,7 @@ bool ListBox::chooseContextualMenuItem(int itemIndex)
 void ListBox::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!constructContextualMenu) {
-        QTableWidget::contextMenuEvent(event);
+        QTableView::contextMenuEvent(event);
         return;
     }
     const bool byMouse = event->reason() == QContextMenuEvent::Mouse;

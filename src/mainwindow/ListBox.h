@@ -1,22 +1,27 @@
 #pragma once
 
+#include "mainwindow/ListBoxModel.h"
+
 #include <QList>
 #include <QString>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QMenu;
 class QPainter;
 
-// The program's multi-column list box, used by every list of every window.
+// The program's multi-column list box, used by every list of every window:
+// a table view over a ListBoxModel that holds the rows as plain values.
 //
 // Rows hold one cell per column; a cell is plain text, an editable text or a
 // check box (per column, see setColumnType). Every row has an optional tag.
 // The list allows one selected row at a time, has no grid and no horizontal
-// scroll bar, and shows a heading row only when asked to.
+// scroll bar, and shows a heading row only when asked to. Rows all have one
+// height, so a list of any length is laid out without measuring its rows.
 //
 // Hooks (all optional; set them once after construction):
 //  - cellBackgroundPaint(painter, row, column, cellRect) -> true when the hook
@@ -28,23 +33,29 @@ class QPainter;
 //    index given to addMenuItem().
 //  - compareRows(row1, row2, column) -> negative, 0 or positive to order two
 //    rows for sort(); std::nullopt falls back to comparing the cell texts.
-// Signals: rowDoubleClicked(row) when a row is double-clicked; the inherited
-// cellChanged(row, column) when a cell's text or check box changes.
-class ListBox : public QTableWidget
+// Signals: rowDoubleClicked(row) when a row is double-clicked;
+// cellChanged(row, column) when a cell's text or check box changes (by the
+// user or by a setter; not for rows filled in one step);
+// itemSelectionChanged() when the selected row changes.
+class ListBox : public QTableView
 {
     Q_OBJECT
 
 public:
-    enum class CellType { Text, EditableText, CheckBox };
+    using CellType = ListBoxModel::CellType;
 
     explicit ListBox(QWidget *parent = nullptr, int columns = 1);
 
     // Columns.
+    int columnCount() const;
     void setColumnCount(int columns);
     void setHasHeading(bool shown);
     bool hasHeading() const;
     void setHeading(int column, const QString &text);
     QString heading(int column) const;
+    // Whether a click on a heading reaches sectionClicked of the heading row
+    // (off unless a list sorts by its headings).
+    void setHeadingClickable(bool clickable);
     void setColumnType(int column, CellType type);
     CellType columnType(int column) const;
     // Widths as a comma-separated list: points ("80"), a percentage ("25%"),
@@ -57,9 +68,17 @@ public:
     static QList<int> widthsFor(const QString &widths, int columns, int available);
 
     // Rows.
+    int rowCount() const;
     int addRow(const QString &firstCell = QString());
     int addRow(const QStringList &cells);
     void insertRowAt(int row, const QStringList &cells);
+    // Whole lists in one step, however many rows: setRows replaces every row
+    // (tags, when given, go to the rows in order), appendRows adds after the
+    // last, setRowCount adds empty rows or drops rows from the end.
+    void setRows(QList<QStringList> rows, const QList<QVariant> &tags = {});
+    void appendRows(QList<QStringList> rows);
+    void setRowCount(int rows);
+    void removeRow(int row);
     void deleteAllRows();
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString &text);
@@ -94,6 +113,8 @@ public:
 
 signals:
     void rowDoubleClicked(int row);
+    void cellChanged(int row, int column);
+    void itemSelectionChanged();
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -101,11 +122,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QTableWidgetItem *makeItem(int column, const QString &text) const;
-    QTableWidgetItem *ensureItem(int row, int column);
     void fitColumns();
 
-    QList<CellType> m_types;
+    ListBoxModel *m_model;
+    // The heading's sort indicator when a heading was pressed.
+    std::optional<std::pair<int, Qt::SortOrder>> m_indicatorAtPress;
     QString m_widths;
     bool m_scrollOnShow = false;
 };

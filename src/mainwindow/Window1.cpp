@@ -6,7 +6,6 @@
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -414,14 +413,16 @@ void Window1::bindSubsystemHandlers()
         return ListboxRankings_CellBackgroundPaint(&g, row, column, cell);
     };
 
-    // The Graphs tab's space key reaches the window through this filter.
-    qApp->installEventFilter(this);
+    // The tab panel's own keys: those typed while it (its tab bar) has the
+    // focus, and those that a control on a page left unused and Qt passed
+    // up to it. Keys typed into a field, a list's editor or a pop-up are
+    // that control's and never get here.
+    m_TabPanelMain->installEventFilter(this);
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
-        && m_TabPanelMain->isAncestorOf(static_cast<QWidget *>(watched))) {
+    if (watched == m_TabPanelMain && event->type() == QEvent::KeyPress) {
         const QString key = static_cast<QKeyEvent *>(event)->text();
         if (TabPanelMain_KeyDown(key))
             return true;

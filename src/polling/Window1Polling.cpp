@@ -319,8 +319,9 @@ QDateTime Window1::pollingNow() const
 void Window1::ensureMainRows(qint64 count)
 {
     ListBox *list = ListboxMain();
-    while (list->rowCount() < count)
-        list->addRow(QString());
+    // All missing rows in one step (the polling bounds how many there are).
+    if (list->rowCount() < count)
+        list->setRowCount(int(std::min<qint64>(count, std::numeric_limits<int>::max())));
 }
 
 void Window1::setMainRow(qint64 row, const QString &text)

@@ -74,20 +74,18 @@ void Window1::UpdateRankingsList()
     for (const KiwiSDRClass &slot : std::as_const(KiwiSDR))
         reportedNames << slot.name;
 
-    const int statusRows = list->rowCount();
     list->setColumnWidths(QStringLiteral("70,70,*,0"));
+    QList<QStringList> rows;
+    QList<QVariant> tags;
+    rows.reserve(receivers.size());
+    tags.reserve(receivers.size());
     int rank = 1;
     for (const RankedReceiver &receiver : receivers) {
-        const int row = list->addRow(QString::number(rank++));
-        list->setCellText(row, 1, RankingList::snrText(receiver.snr));
-        list->setCellText(row, nameColumn, receiver.name);
-        list->setCellText(row, addressColumn, receiver.url);
-        if (RankingList::isOwnReceiver(receiver.name, reportedNames))
-            list->setRowTag(row, 1);
+        rows << QStringList{QString::number(rank++), RankingList::snrText(receiver.snr), receiver.name, receiver.url};
+        tags << (RankingList::isOwnReceiver(receiver.name, reportedNames) ? QVariant(1) : QVariant());
     }
-    // Only the status rows this download put above the receivers go.
-    for (int i = 0; i < statusRows; ++i)
-        list->removeRow(0);
+    // The receivers replace the status rows in one step.
+    list->setRows(std::move(rows), tags);
 }
 
 bool Window1::ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int, QRect cell)

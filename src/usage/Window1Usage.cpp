@@ -32,16 +32,14 @@ void Window1::PushButtonGenerateUsage_Action()
         GenerateUsage(ConnectionLog::recordFilePath(kiwi - 1), totals);
     }
 
+    QList<QStringList> rows;
+    rows.reserve(totals.size());
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        rows << QStringList{totals.key(i), UsageTable::usageCell(totals.total(i))};
     ListBox *list = ListboxUsage();
-    list->setUpdatesEnabled(false);
-    list->deleteAllRows();
     list->setHeading(0, by == 0 ? QStringLiteral("IP Address") : QStringLiteral("User Name"));
     list->setHeading(1, QStringLiteral("Usage"));
-    for (qsizetype i = 0; i < totals.size(); ++i) {
-        const int row = list->addRow(totals.key(i));
-        list->setCellText(row, 1, UsageTable::usageCell(totals.total(i)));
-    }
-    list->setUpdatesEnabled(true);
+    list->setRows(std::move(rows));
 }
 
 void Window1::GenerateUsage(const QString &file, UsageTotals &totals)

@@ -1,6 +1,7 @@
 #include "mainwindow/ListBox.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -39,9 +40,9 @@ TEST(ListBox, CellsOfEachKind)
     const int row = list.addRow(QStringList{"plain", "edit"});
     EXPECT_EQ(row, 0);
     EXPECT_EQ(list.cellText(0, 0), "plain");
-    EXPECT_FALSE(list.item(0, 0)->flags().testFlag(Qt::ItemIsEditable));
-    EXPECT_TRUE(list.item(0, 1)->flags().testFlag(Qt::ItemIsEditable));
-    EXPECT_TRUE(list.item(0, 2)->flags().testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(list.model()->flags(list.model()->index(0, 0)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(list.model()->flags(list.model()->index(0, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(list.model()->flags(list.model()->index(0, 2)).testFlag(Qt::ItemIsUserCheckable));
     EXPECT_FALSE(list.cellCheck(0, 2));
     list.setCellCheck(0, 2, true);
     EXPECT_TRUE(list.cellCheck(0, 2));
@@ -128,7 +129,7 @@ TEST(ListBox, BackgroundHookPaintsUnderTheCells)
     const QImage image = list.viewport()->grab().toImage();
     EXPECT_TRUE(painted.contains(qMakePair(0, 0)));
     EXPECT_TRUE(painted.contains(qMakePair(0, 1)));
-    const QRect cell = list.visualItemRect(list.item(0, 1));
+    const QRect cell = list.visualRect(list.model()->index(0, 1));
     EXPECT_EQ(image.pixelColor(cell.right() - 2, cell.center().y()), QColor(208, 208, 255));
 }
 
@@ -141,7 +142,7 @@ TEST(ListBox, DoubleClickReportsTheRow)
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     QSignalSpy spy(&list, &ListBox::rowDoubleClicked);
-    const QRect rect = list.visualItemRect(list.item(1, 0));
+    const QRect rect = list.visualRect(list.model()->index(1, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
     ASSERT_EQ(spy.count(), 1);
@@ -179,4 +180,88 @@ TEST(ListBox, SelectedRowComesIntoViewShownOrHidden)
         EXPECT_TRUE(list.viewport()->rect().intersects(last)) << (shownFirst ? "shown" : "hidden");
         EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
     }
+}
+
+TEST(ListBox, WholeListsArriveInOneStep)
+{
+    ListBox list(nullptr, 2);
+    list.addRow("old");
+    list.setSelectedRow(0);
+    QSignalSpy resets(list.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(list.model(), &QAbstractItemModel::rowsInserted);
+    QList<QStringList> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows << QStringList{QString::number(i), "x", "beyond the columns"};
+    list.setRows(rows, {QVariant(), 7});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserts.count(), 0);
+    ASSERT_EQ(list.rowCount(), 1000);
+    EXPECT_EQ(list.allCellTexts().first(), (QStringList{"0", "x"}));
+    EXPECT_FALSE(list.rowTag(0).isValid());
+    EXPECT_EQ(list.rowTag(1), QVariant(7));
+    EXPECT_FALSE(list.rowTag(2).isValid());
+    EXPECT_EQ(list.selectedRow(), -1);
+
+    list.appendRows({{"a"}, {"b", "c"}});
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(list.allCellTexts().mid(1000), (QList<QStringList>{{"a", ""}, {"b", "c"}}));
+    list.setRowCount(1005);
+    EXPECT_EQ(inserts.count(), 2);
+    EXPECT_EQ(list.allCellTexts().last(), (QStringList{"", ""}));
+    list.setRowCount(3);
+    EXPECT_EQ(list.allCellTexts(), (QList<QStringList>{{"0", "x"}, {"1", "x"}, {"2", "x"}}));
+}
+
+TEST(ListBox, RowsShareOneFixedHeight)
+{
+    ListBox list(nullptr, 1);
+    list.setRows({{"short"}, {"a long text that would wrap in a narrow column if rows were measured"}});
+    EXPECT_EQ(list.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(list.rowHeight(0), list.rowHeight(1));
+}
+
+TEST(ListBox, UserChangesReportTheCell)
+{
+    ListBox list(nullptr, 2);
+    list.setColumnType(0, ListBox::CellType::CheckBox);
+    list.setColumnType(1, ListBox::CellType::EditableText);
+    list.resize(300, 100);
+    list.addRow(QStringList{"", "old"});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy changed(&list, &ListBox::cellChanged);
+
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_TRUE(list.cellCheck(0, 0));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0), (QVariantList{0, 0}));
+
+    list.edit(list.model()->index(0, 1));
+    auto *editor = list.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "new");
+    QTest::keyClick(editor, Qt::Key_Return); // commits from the event loop
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.cellText(0, 1) == "new"; }));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1), (QVariantList{0, 1}));
+}
+
+TEST(ListBox, HeadingsTakeClicksOnlyWhenAsked)
+{
+    ListBox list(nullptr, 2);
+    list.setHasHeading(true);
+    list.resize(300, 100);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QHeaderView *header = list.horizontalHeader();
+    QSignalSpy clicked(header, &QHeaderView::sectionClicked);
+    const QPoint second(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(clicked.count(), 0);
+    list.setHeadingClickable(true);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 1);
 }

@@ -88,7 +88,7 @@ TEST_F(Window1Setup, DeletingARowMovesTheLaterReceiversUp)
     window->AppendLogLine(1, "line of the second receiver");
     ASSERT_EQ(window->ListboxSetup()->rowCount(), 5);
 
-    const QRect second = window->ListboxSetup()->visualItemRect(window->ListboxSetup()->item(1, 0));
+    const QRect second = window->ListboxSetup()->visualRect(window->ListboxSetup()->model()->index(1, 0));
     EXPECT_EQ(window->ListboxSetup()->contextualMenuItems(second.x() + 2, second.center().y()),
               (QList<int>{4, 3}));
     EXPECT_EQ(window->contextualRow, 1);
@@ -113,7 +113,7 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
     addSetupRow("c", "3");
     window->ListboxSetup()->setSelectedRow(0);
     ListBox *list = window->ListboxSetup();
-    const QRect third = list->visualItemRect(list->item(2, 0));
+    const QRect third = list->visualRect(list->model()->index(2, 0));
     EXPECT_EQ(list->contextualMenuItems(third.x() + 2, third.center().y()), (QList<int>{4, 3}));
     list->chooseContextualMenuItem(3);
     EXPECT_EQ(list->rowCount(), 2);

@@ -177,7 +177,7 @@ TEST_F(RankingsTab, OwnReceiversArePaintedInTheHighlightColour)
     // And the list really draws it behind the row.
     list()->resize(500, 200);
     const QImage shown = list()->viewport()->grab().toImage();
-    const QRect second = list()->visualItemRect(list()->item(1, 2));
+    const QRect second = list()->visualRect(list()->model()->index(1, 2));
     EXPECT_EQ(shown.pixel(second.center() + QPoint(0, second.height() / 2 - 1)) & 0xFFFFFF, 0xD0D0FFu);
 }
 
@@ -256,7 +256,7 @@ TEST_F(RankingsTab, ContextualMenuOpensAGraphWindowPerChoice)
     server.setEntries({{"1", "Local", kiwiUrl, "30"}, {"2", "Bad", "javascript:alert(1)", "20"}});
     chooseAndWaitForList();
 
-    const QRect first = list()->visualItemRect(list()->item(0, 0));
+    const QRect first = list()->visualRect(list()->model()->index(0, 0));
     EXPECT_EQ(list()->contextualMenuItems(first.center().x(), first.center().y()), QList<int>({3}));
     EXPECT_EQ(window->contextualRow, 0);
     EXPECT_TRUE(list()->contextualMenuItems(10, list()->viewport()->height() - 2).isEmpty());
@@ -278,7 +278,7 @@ TEST_F(RankingsTab, ContextualMenuOpensAGraphWindowPerChoice)
     EXPECT_EQ(kiwi.requestCount("/snr"), 2);
 
     // A row whose address is no web address opens nothing.
-    const QRect second = list()->visualItemRect(list()->item(1, 0));
+    const QRect second = list()->visualRect(list()->model()->index(1, 0));
     list()->contextualMenuItems(second.center().x(), second.center().y());
     list()->chooseContextualMenuItem(3);
     EXPECT_EQ(graphWindows().size(), 2);

@@ -5,7 +5,11 @@
 #include "polling/ConnectionLog.h"
 #include "usage/BarChart.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include <numeric>
@@ -205,6 +209,59 @@ TEST_F(GraphsWindowTest, SpaceCyclesTheTimeScaleAndEveryKeyRedraws)
     EXPECT_EQ(window->totalData.size(), 168);
     EXPECT_GT(std::accumulate(window->totalData.cbegin(), window->totalData.cend(), 0.0), 0.0);
     EXPECT_TRUE(window->BarGraphTotal()->isVisible()); // two receivers, one with a file
+}
+
+// Keys typed into a control are that control's: only keys that reach the
+// tab panel itself (its tab bar has the focus, or no control took them)
+// change the time scale and redraw the charts.
+TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
+{
+    configureReceivers(2);
+    writeRecords(0, UsageFixture::slot0());
+    openWithClock();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->TabPanelMain()->setCurrentIndex(3);
+    ASSERT_EQ(window->timeScale, 1);
+
+    // Typed into the Usage filter, into a list's cell editor, and on a
+    // pop-up menu (whose space opens it).
+    window->TabPanelMain()->setCurrentIndex(5);
+    window->BarGraphClass1(0)->thePicture = QImage();
+    QLineEdit *filter = window->TextFieldUsageFilter();
+    filter->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), filter);
+    QTest::keyClicks(filter, " a b");
+    EXPECT_EQ(filter->text(), " a b");
+
+    window->TabPanelMain()->setCurrentIndex(4);
+    ListBox *alarms = window->ListboxAlarms();
+    const int row = alarms->addRow(QString());
+    alarms->setFocus();
+    alarms->edit(alarms->model()->index(row, 1));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && alarms->isAncestorOf(editor));
+    QTest::keyClicks(editor, "7000 7100");
+    QTest::keyClick(editor, Qt::Key_Return); // commits from the event loop
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alarms->cellText(row, 1) == "7000 7100"; }));
+
+    window->TabPanelMain()->setCurrentIndex(5);
+    QComboBox *by = window->PopupMenuUsageBy();
+    by->setFocus();
+    QTest::keyClick(by, Qt::Key_Space);
+    by->hidePopup();
+
+    EXPECT_EQ(window->timeScale, 1);
+    EXPECT_TRUE(window->BarGraphClass1(0)->thePicture.isNull()) << "the charts were redrawn";
+
+    // The space bar on the tab panel itself still cycles the scale.
+    window->TabPanelMain()->setCurrentIndex(3);
+    QTabBar *tabs = window->TabPanelMain()->tabBar();
+    window->TabPanelMain()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tabs);
+    QTest::keyClick(tabs, Qt::Key_Space);
+    EXPECT_EQ(window->timeScale, 2);
+    EXPECT_FALSE(window->BarGraphClass1(0)->thePicture.isNull());
 }
 
 TEST_F(GraphsWindowTest, NoFilesHideTheTotalAndOneReceiverNeverShowsIt)

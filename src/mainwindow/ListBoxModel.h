@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QBitArray>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+// The rows of a ListBox as plain values: per row its cell texts, the check
+// states of its cells and an optional tag. A row holds only the texts it was
+// given; cells past them read as empty, so a row costs what it shows.
+//
+// Whole lists arrive in one step (setRows, appendRows, setRowCount): one
+// reset or one insert for the view, however many rows.
+class ListBoxModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum class CellType { Text, EditableText, CheckBox };
+
+    explicit ListBoxModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+    void setColumnCount(int columns);
+    void setHeading(int column, const QString &text);
+    QString heading(int column) const;
+    void setColumnType(int column, CellType type);
+    CellType columnType(int column) const;
+
+    // Rows. Out-of-range rows and columns are ignored on writing and read as
+    // empty.
+    void insertCells(int row, QStringList cells);
+    void appendRows(QList<QStringList> rows);
+    // Replaces every row; tags, when given, go to the rows in order.
+    void setRows(QList<QStringList> rows, const QList<QVariant> &tags = {});
+    // Grows with empty rows or drops rows from the end.
+    void setRowCount(int rows);
+
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString &text);
+    bool cellCheck(int row, int column) const;
+    void setCellCheck(int row, int column, bool checked);
+    QVariant rowTag(int row) const;
+    void setRowTag(int row, const QVariant &tag);
+
+    // Puts the rows in a new order: order[i] is the row that becomes row i.
+    // Selections and other kept indexes move with their rows.
+    void reorder(const QList<int> &order);
+
+private:
+    bool isCell(int row, int column) const;
+    void emitCellChanged(int row, int column, int role);
+
+    // One entry per row. Tags and check states are kept only once a row has
+    // one (the lists stay empty until then), so a long list of plain texts
+    // costs its texts and little more.
+    QList<QStringList> m_cells;
+    QList<QVariant> m_tags;
+    QList<QBitArray> m_checks;
+    QStringList m_headings;
+    QList<CellType> m_types;
+};
