@@ -73,7 +73,7 @@ protected:
     // Double-clicks a row with the mouse.
     void doubleClickRow(int row)
     {
-        const QPoint at = list()->visualItemRect(list()->item(row, 0)).center();
+        const QPoint at = list()->visualRect(list()->model()->index(row, 0)).center();
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
     }
@@ -81,7 +81,7 @@ protected:
     // Right-clicks a row and picks the menu entry with the keyboard.
     void chooseFromRowMenu(int row, const QString &entry)
     {
-        const QPoint at = list()->visualItemRect(list()->item(row, 0)).center();
+        const QPoint at = list()->visualRect(list()->model()->index(row, 0)).center();
         QTimer::singleShot(0, [entry] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
