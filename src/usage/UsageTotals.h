@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 // Seconds of use per key (a user address or name, as its bytes in the
 // records), in the order the keys were first added. A press of "Generate"
-// adds once per record, so lookups go through a small open-addressing table.
+// adds once per record, for up to hundreds of thousands of keys, so lookups
+// go through an open-addressing table laid out to touch little memory: a slot
+// holds part of the key's hash beside the entry index, and an entry holds a
+// short key (any IPv4 address) in place rather than on the heap.
 class UsageTotals
 {
 public:
@@ -24,9 +27,12 @@ public:
 
 private:
     struct Entry {
-        QByteArray key;
-        size_t hash;
+        std::string key;
         double total;
+    };
+    struct Slot {
+        quint32 entry = 0; // entry index + 1; 0 is an empty slot
+        quint32 tag = 0;   // the high half of the key's hash
     };
 
     // The slot holding the key, or the empty slot where it would go.
@@ -34,5 +40,5 @@ private:
     void grow();
 
     std::vector<Entry> m_entries;
-    std::vector<quint32> m_slots; // entry index + 1; 0 is an empty slot
+    std::vector<Slot> m_slots;
 };
