@@ -14,9 +14,9 @@ QString fileText(const QList<QStringList> &rows)
     return text;
 }
 
-bool write(const QString &path, const QList<QStringList> &rows)
+QString write(const QString &path, const QList<QStringList> &rows)
 {
-    return UserFile::replace(path, fileText(rows).toUtf8()).isEmpty();
+    return UserFile::replace(path, fileText(rows).toUtf8());
 }
 
 } // namespace DxLabelExport

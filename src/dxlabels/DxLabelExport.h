@@ -9,8 +9,9 @@ namespace DxLabelExport {
 
 QString fileText(const QList<QStringList> &rows);
 
-// False when the file could not be written (a full disk, or something other
-// than a regular file in its place); an existing file is then left as it was.
-bool write(const QString &path, const QList<QStringList> &rows);
+// Empty when the file was written, else what went wrong (a full disk, or
+// something other than a regular file in its place); an existing file is
+// then left as it was.
+QString write(const QString &path, const QList<QStringList> &rows);
 
 } // namespace DxLabelExport

@@ -124,8 +124,10 @@ void WindowDxLabels::PushButtonExport_Action()
     if (path.isEmpty())
         return;
     // Written to a temporary file and put in place whole; a failed export
-    // leaves an existing file as it was.
-    DxLabelExport::write(path, ListboxMarkers->allCellTexts());
+    // leaves an existing file as it was, and says why in the event log.
+    const QString problem = DxLabelExport::write(path, ListboxMarkers->allCellTexts());
+    if (!problem.isEmpty())
+        appendLog(QStringLiteral("Export failed: ") + problem);
 }
 
 QString WindowDxLabels::RemoveSemicolon(const QString &text)

@@ -103,11 +103,11 @@ TEST(DxLabelExport, WritesWholeFileAndLeavesOldOneWhenItCannot)
         old.write("old contents that are longer than the new ones\n");
     }
     const QList<QStringList> rows = {{"1", "7050", "AM", "x", "0", "0", "0", "Active", "0", "0", "n", ""}};
-    ASSERT_TRUE(DxLabelExport::write(path, rows));
+    ASSERT_TRUE(DxLabelExport::write(path, rows).isEmpty());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("1;7050;AM;x;0;0;0;Active;n\n"));
-    EXPECT_FALSE(DxLabelExport::write(dir.filePath("missing/labels.txt"), rows));
+    EXPECT_FALSE(DxLabelExport::write(dir.filePath("missing/labels.txt"), rows).isEmpty());
 }
 
 TEST(DxLabelExport, PipeChosenAsTheFileIsLeftInPlace)
@@ -115,7 +115,7 @@ TEST(DxLabelExport, PipeChosenAsTheFileIsLeftInPlace)
     QTemporaryDir dir;
     const QByteArray name = QFile::encodeName(dir.filePath("labels.txt"));
     ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
-    EXPECT_FALSE(DxLabelExport::write(dir.filePath("labels.txt"), {{"1", "7050", "AM", "x"}}));
+    EXPECT_FALSE(DxLabelExport::write(dir.filePath("labels.txt"), {{"1", "7050", "AM", "x"}}).isEmpty());
     struct stat info {};
     ASSERT_EQ(::stat(name.constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Column = DxLabelRows::Column;
@@ -448,15 +450,21 @@ TEST_F(WindowDxLabelsTest, WithoutAConnectionButtonsSendNothing)
 TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
 {
     receiver.store.add(600, "Beacon;A", 15 + 7 * 16);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     connectAndLoad();
     QHeaderView *header = window->ListboxMarkers->horizontalHeader();
-    header->sectionClicked(Column::Freq);
+    const auto clickHeading = [header](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    clickHeading(Column::Freq);
     EXPECT_EQ(window->ListboxMarkers->cellText(0, Column::Freq), "600");
     EXPECT_EQ(window->ListboxMarkers->cellText(1, Column::Freq), "7050.5");
     EXPECT_EQ(window->ListboxMarkers->cellText(2, Column::Freq), "14074");
-    header->sectionClicked(Column::Freq);
+    clickHeading(Column::Freq);
     EXPECT_EQ(window->ListboxMarkers->cellText(0, Column::Freq), "14074");
-    header->sectionClicked(Column::Name);
+    clickHeading(Column::Name);
     EXPECT_EQ(window->ListboxMarkers->cellText(0, Column::Name), "Beacon;A");
     EXPECT_EQ(window->ListboxMarkers->cellText(1, Column::Name), "FT8");
 
@@ -477,6 +485,21 @@ TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
     EXPECT_EQ(window->PopupMenuMode->currentIndex(), 4);
     window->ListboxMarkers->setSelectedRow(-1);
     EXPECT_EQ(window->TextFieldName->text(), "Beacon;A");
+}
+
+TEST_F(WindowDxLabelsTest, ExportOntoAPipeIsRefusedAndLogged)
+{
+    connectAndLoad();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("labels.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    window->chooseExportFile = [&] { return path; };
+    window->PushButtonExport->click();
+    ASSERT_FALSE(logRows().isEmpty());
+    EXPECT_TRUE(logRows().constLast().startsWith("Export failed: ")) << logRows().constLast().toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
