@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "LineCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -71,18 +73,10 @@ void setCounters(benchmark::State &state)
 void PlainRead(benchmark::State &state)
 {
     const QString path = records().path;
-    std::vector<char> buffer(256 * 1024);
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<qint64> lines = countLines(path);
+        if (!lines)
             state.SkipWithError("no record file");
-        qint64 lines = 0;
-        qint64 n = 0;
-        while ((n = file.read(buffer.data(), qint64(buffer.size()))) > 0) {
-            for (const char *p = buffer.data(), *end = p + n;
-                 (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
-                ++lines;
-        }
         benchmark::DoNotOptimize(lines);
     }
     setCounters(state);
