@@ -61,6 +61,9 @@ TEST_F(PollingFixture, HugeChannelListIsCutToTheMainTabRows)
         kiwi(1).connectUser(0, listener(QStringLiteral("beside")));
 
         tickAndWaitAll(t0);
+        // The receiver beside moves down once the first one's row count is
+        // known; when its reply came first, it is drawn in place on the next tick.
+        tickAndWaitAll(t0.addSecs(5));
         EXPECT_EQ(app().numLines.value(0), UsersPage::maxChannels);
         // Two blocks: a header, the channel rows and a separator each.
         EXPECT_LE(window.ListboxMain()->rowCount(), 2 * (UsersPage::maxChannels + 2));
