@@ -187,10 +187,16 @@ TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
     EXPECT_EQ(rowOfGid(100), -1);
     EXPECT_EQ(commands().filter("SET DX_UPD").last(), "SET DX_UPD g=100 f=-1");
 
-    const int sent = commands().size();
+    // The keepalive timer may fire meanwhile; that is not the button's doing.
+    const auto sentByUser = [this] {
+        QStringList sent = commands();
+        sent.removeAll(QStringLiteral("SET keepalive"));
+        return sent;
+    };
+    const QStringList sent = sentByUser();
     window->PushButtonDelete->click();
     QTest::qWait(50);
-    EXPECT_EQ(commands().size(), sent) << "the emptied id sends nothing";
+    EXPECT_EQ(sentByUser(), sent) << "the emptied id sends nothing";
 }
 
 TEST_F(WindowDxLabelsTest, LongLabelReachesTheReceiverWhole)
