@@ -3,6 +3,7 @@
 #include "platform/TextUtil.h"
 
 #include <QHash>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ const QString separator = QStringLiteral("\":\"");
 
 // Drops whole characters, not UTF-16 units, so a name ending in an emoji
 // keeps the same length rule as one ending in a letter.
-QString dropLastCharacters(const QString &text, int count)
+QString dropLastCharacters(QStringView text, int count)
 {
     qsizetype end = text.size();
     for (int i = 0; i < count && end > 0; ++i) {
@@ -23,7 +24,7 @@ QString dropLastCharacters(const QString &text, int count)
         if (end > 0 && text.at(end).isLowSurrogate() && text.at(end - 1).isHighSurrogate())
             --end;
     }
-    return text.left(end);
+    return text.left(end).toString();
 }
 
 struct Pending
@@ -36,13 +37,15 @@ struct Pending
     bool complete() const { return !id.isEmpty() && !name.isEmpty() && !url.isEmpty(); }
 };
 
-void readLine(const QString &line, Pending &pending)
+// A line counts when the separator splits it in exactly two; the list is
+// tens of thousands of lines, so the line is looked at in place.
+void readLine(QStringView line, Pending &pending)
 {
-    const QStringList parts = line.split(separator);
-    if (parts.size() != 2)
+    const qsizetype at = line.indexOf(separator);
+    if (at < 0 || line.indexOf(separator, at + separator.size()) >= 0)
         return;
-    const QString &key = parts.at(0);
-    const QString &value = parts.at(1);
+    const QStringView key = line.left(at);
+    const QStringView value = line.mid(at + separator.size());
     // One line may name several keys; every test runs.
     if (key.contains(QLatin1String("\"id")))
         pending.id = dropLastCharacters(value, 2);
@@ -63,8 +66,7 @@ QList<RankedReceiver> parse(const QString &text)
     // of that id its name and address.
     QHash<QString, qsizetype> lastEntryOfId;
     Pending pending;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+    for (const QStringView line : QStringTokenizer(text, u'\n')) {
         readLine(line, pending);
         if (!pending.complete())
             continue;
