@@ -67,8 +67,10 @@ TEST_F(PollingFixture, HugeChannelListIsCutToTheMainTabRows)
         EXPECT_EQ(app().numLines.value(0), UsersPage::maxChannels);
         // Two blocks: a header, the channel rows and a separator each.
         EXPECT_LE(window.ListboxMain()->rowCount(), 2 * (UsersPage::maxChannels + 2));
-        EXPECT_TRUE(std::any_of(mainRows().begin(), mainRows().end(),
-                                [](const QString &row) { return row.contains(QStringLiteral("beside")); }));
+        const QStringList rows = mainRows();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                [](const QString &row) { return row.contains(QStringLiteral("beside")); }))
+            << rows.join(u'|').toStdString();
         EXPECT_TRUE(debugLines().contains(QStringLiteral("Kiwi 0 lists 20000 channels; only the first 101 are shown")))
             << debugLines().join(u'\n').toStdString();
     }
