@@ -3,16 +3,22 @@
 # while users come and go, then reports its resident memory over time, the
 # CPU it used and how regularly the well-behaved receivers were polled.
 #
-# SOAK_MINUTES sets the length (default 30). SOAK_KINDS gives the kinds of the
-# first receivers (see fake-kiwi-farm --help; default: three on a slow link
-# one sending an 8 MB channel list and one whose user name tries to forge
-# tuning records; empty: all well-behaved).
+# SOAK_MINUTES sets the length (default 30; SOAK_SECONDS overrides it).
+# SOAK_KINDS gives the kinds of the first receivers (see fake-kiwi-farm
+# --help; default: three on a slow link one sending an 8 MB channel list and
+# one whose user name tries to forge tuning records; empty: all
+# well-behaved). SOAK_RECEIVERS sets how many (default 21).
+# Hostile surroundings besides the receivers: SOAK_IGNORE_BYTES writes an
+# ignore file of about that size, SOAK_VERSION_WORD answers the start-up
+# version query with one word of that many characters (the farm listens on
+# 127.0.0.1:80 for it), SOAK_FSIZE runs the program under that file-size
+# limit (prlimit --fsize).
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-minutes=${SOAK_MINUTES:-30}
-receivers=21
+seconds=${SOAK_SECONDS:-$((${SOAK_MINUTES:-30} * 60))}
+receivers=${SOAK_RECEIVERS:-21}
 first_port=${SOAK_FIRST_PORT:-18073}
 build=${SOAK_BUILD_DIR:-build-soak}
 kinds=${SOAK_KINDS-slow,slow,slow,flood,forged}
@@ -57,16 +63,29 @@ mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 cp "$build"/tarnwick "$work/program/"
 export QT_QPA_PLATFORM=offscreen
 
-"$build"/fake-kiwi-farm --receivers $receivers --first-port "$first_port" --step-ms 1000 \
-  --kinds "$kinds" --stats "$work/polls.txt" &
+farm_options=()
+prefs_options=()
+if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
+  farm_options+=(--version-word "$SOAK_VERSION_WORD")
+  prefs_options+=(--check-version)
+fi
+"$build"/fake-kiwi-farm --receivers "$receivers" --first-port "$first_port" --step-ms 1000 \
+  --kinds "$kinds" --stats "$work/polls.txt" "${farm_options[@]}" &
 farm_pid=$!
 sleep 1
-"$build"/soak-prefs --receivers $receivers --first-port "$first_port" --refresh $refresh
+"$build"/soak-prefs --receivers "$receivers" --first-port "$first_port" --refresh $refresh "${prefs_options[@]}"
+if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
+  # Rules that hold no frequency a receiver reports, so every line is read.
+  awk -v bytes="$SOAK_IGNORE_BYTES" 'BEGIN { for (n = 0; n < bytes; n += 16) printf "%07d-%07d\n", 9000000 + n % 900000, 9000001 + n % 900000 }' \
+    > "$work/home/Documents/tarnwick-ignore.txt"
+fi
+limit=()
+[[ -n ${SOAK_FSIZE:-} ]] && limit=(prlimit --fsize="$SOAK_FSIZE" --)
 
 # The program runs under a session bus of its own; the shell between them
 # tells its process id before it becomes the program.
-dbus-run-session -- sh -c 'echo $$ > "$1"; exec "$2"' sh "$work/program.pid" "$work/program/tarnwick" \
-  > "$work/tarnwick.log" 2>&1 &
+dbus-run-session -- sh -c 'echo $$ > "$1"; shift; exec "$@"' sh "$work/program.pid" \
+  "${limit[@]}" "$work/program/tarnwick" > "$work/tarnwick.log" 2>&1 &
 bus_pid=$!
 for _ in $(seq 50); do
   [[ -s $work/program.pid ]] && break
@@ -85,17 +104,23 @@ echo "receiver kinds: ${kinds:-all good}; refresh ${refresh} s"
 start_cpu=$(cpu_ticks)
 start_time=$(date +%s)
 polls_at_start
+file_bytes() { stat -c %s "$work/program/$1" 2>/dev/null || echo 0; }
+declare -A bytes_at_start
+for f in "$work"/program/LOG*.TXT; do
+  [[ -e $f ]] && bytes_at_start[$(basename "$f")]=$(file_bytes "$(basename "$f")")
+done
+# Sampled every second; one line a minute.
 rss_values=()
 echo "minute rss_kb"
-for ((m = 0; m <= minutes; m++)); do
+for ((s = 0; s <= seconds; s++)); do
   if ! alive; then
-    echo "$m the program is gone"
+    echo "$((s / 60)) the program is gone"
     break
   fi
   rss=$(rss_kb)
   rss_values+=("$rss")
-  echo "$m $rss"
-  ((m < minutes)) && sleep 60
+  ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
+  ((s < seconds)) && sleep 1
 done
 
 crashed=no
@@ -111,11 +136,15 @@ cp "$work/polls.txt" "$work/polls-end.txt"
 # Quit as a desktop session would; the program must go and write its settings.
 quit_status=gone
 if alive; then
+  term_sent=$(date +%s%N)
   kill -TERM "$program_pid"
   quit_status="did not quit within 10 s"
-  for _ in $(seq 50); do
-    if ! alive; then quit_status="quit on SIGTERM"; break; fi
-    sleep 0.2
+  for _ in $(seq 1000); do
+    if ! alive; then
+      quit_status="quit on SIGTERM after $(( ($(date +%s%N) - term_sent) / 1000000 )) ms"
+      break
+    fi
+    sleep 0.01
   done
 fi
 end_process "$program_pid"
@@ -149,6 +178,13 @@ awk -v elapsed="$elapsed" -v refresh=$refresh '
              count[kind], kind, least[kind], elapsed, elapsed / refresh, gap[kind] / 1000
   }' "$work/polls-start.txt" "$work/polls-end.txt" | sort
 echo "records written: $(cat "$work"/program/LOGDATA*.TXT 2>/dev/null | wc -l)"
+# Growth of the misbehaving receivers' files (slot n is the farm's receiver n).
+awk '$2 != "good" { print $1, $2 }' "$work/polls-end.txt" | while read -r slot kind; do
+  for f in LOG$slot.TXT LOGDATA$slot.TXT; do
+    grown=$(( $(file_bytes "$f") - ${bytes_at_start[$f]:-0} ))
+    echo "receiver $slot ($kind): $f grew $grown bytes in $elapsed s"
+  done
+done
 echo "log lines written: $(cat "$work"/program/LOG[0-9]*.TXT 2>/dev/null | wc -l)"
 # The forged receiver's user name spells a record for this address.
 cat "$work"/program/LOGDATA*.TXT 2>/dev/null | awk -F'\t' '

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 
@@ -68,6 +70,66 @@ QByteArray floodLine()
     return line + "]\n";
 }
 
+// /users as many one-channel lines (about 8 MB) whose frequency alternates
+// from one line to the next, so every line is a new tuning.
+FakeReceiver::Response manyLines()
+{
+    constexpr int lines = 150000;
+    // Short enough for 150,000 of them to stay under the program's 8 MB body limit.
+    const auto line = [](const char *hz) {
+        return QByteArrayLiteral("[{\"i\":0,\"n\":\"a\",\"f\":") + hz
+            + QByteArrayLiteral(",\"m\":\"usb\",\"a\":\"9\"}]\n");
+    };
+    const QByteArray pair = line("7000000") + line("7100000");
+    FakeReceiver::Response response;
+    response.body = pair.repeated(lines / 2);
+    return response;
+}
+
+// A listener whose 2 MB name is new on every step.
+FakeReceiver::User bigNameUser(QRandomGenerator &random, int serial)
+{
+    FakeReceiver::User user = randomUser(random, serial);
+    user.name = QString(2 * 1024 * 1024, QChar(u'a' + serial % 26));
+    return user;
+}
+
+// One 8 MB /users line whose only JSON escape sends it down the slow path.
+QByteArray escapedFloodLine()
+{
+    QByteArray line = floodLine();
+    line.replace(0, 3, QByteArrayLiteral("[{\"n\":\"\\u0041\"}"));
+    return line;
+}
+
+// Answers every request with a chunked reply that never ends: one byte a
+// chunk, as fast as the socket takes them.
+class EndlessChunks : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
+                return;
+            socket->setProperty("answering", true);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
+            auto *pump = new QTimer(socket);
+            connect(pump, &QTimer::timeout, socket, [socket] {
+                while (socket->bytesToWrite() < 64 * 1024)
+                    socket->write("1\r\n[\r\n");
+            });
+            pump->start(1);
+        });
+    }
+};
+
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> table = {
@@ -83,6 +145,22 @@ const std::vector<Kind> &kinds()
         {"forged", "channel 0's user name forges a tuning record; it reconnects on every step",
          [](FakeReceiver &) {},
          [](FakeReceiver &kiwi, QRandomGenerator &random) { kiwi.connectUser(0, forgingUser(random)); }},
+        {"manylines", "/users is 150,000 one-channel lines (8 MB), each tuned away from the one before",
+         [](FakeReceiver &kiwi) { kiwi.setOverride("/users", manyLines()); }},
+        {"bigname", "channel 0's user has a 2 MB name, new on every step",
+         [](FakeReceiver &) {},
+         [](FakeReceiver &kiwi, QRandomGenerator &random) {
+             static int serial = 0;
+             kiwi.connectUser(0, bigNameUser(random, ++serial));
+         }},
+        {"escape", "/users is one 8 MB line holding one JSON escape",
+         [](FakeReceiver &kiwi) {
+             FakeReceiver::Response flood;
+             flood.body = escapedFloodLine();
+             kiwi.setOverride("/users", flood);
+         }},
+        {"chunks", "every answer is an endless stream of one-byte chunks (replaces the receiver)",
+         [](FakeReceiver &) {}},
     };
     return table;
 }
@@ -133,7 +211,11 @@ int main(int argc, char **argv)
                                        QStringLiteral("File rewritten every step: receiver, kind, port, "
                                                       "/users requests, longest gap in ms."),
                                        QStringLiteral("file"));
-    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile});
+    const QCommandLineOption versionWord(QStringLiteral("version-word"),
+                                         QStringLiteral("Also answer the version query on 127.0.0.1:80 with one "
+                                                        "word of this many characters."),
+                                         QStringLiteral("characters"));
+    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile, versionWord});
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -173,7 +255,17 @@ int main(int argc, char **argv)
                              record.lastMs = now;
                              ++record.requests;
                          });
-        if (!kiwi->start(static_cast<quint16>(port0 + r))) {
+        const auto port = static_cast<quint16>(port0 + r);
+        if (qstrcmp(kindOf[size_t(r)]->name, "chunks") == 0) {
+            auto *chunks = new EndlessChunks(&application);
+            if (!chunks->listen(QHostAddress::LocalHost, port)) {
+                QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << "\n";
+                return 1;
+            }
+            farm.push_back(std::move(kiwi));
+            continue;
+        }
+        if (!kiwi->start(port)) {
             QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port0 + r << "\n";
             return 1;
         }
@@ -181,6 +273,20 @@ int main(int argc, char **argv)
     }
     QTextStream(stdout) << receivers << " fake receivers on 127.0.0.1:" << port0 << "-"
                         << port0 + receivers - 1 << Qt::endl;
+
+    FakeReceiver versionServer;
+    if (parser.isSet(versionWord)) {
+        const QByteArray word(parser.value(versionWord).toInt(), '9');
+        versionServer.setHandler("/version/versionb.html", [word](const FakeReceiver::Request &) {
+            FakeReceiver::Response response;
+            response.body = word;
+            return response;
+        });
+        if (!versionServer.start(80)) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:80\n";
+            return 1;
+        }
+    }
 
     const int changesPerStep = parser.value(changes).toInt();
     QTimer timer;

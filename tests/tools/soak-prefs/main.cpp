@@ -18,7 +18,9 @@ int main(int argc, char **argv)
                                    QStringLiteral("count"), QStringLiteral("21"));
     const QCommandLineOption seconds(QStringLiteral("refresh"), QStringLiteral("Polling period in seconds."),
                                      QStringLiteral("seconds"), QStringLiteral("1"));
-    parser.addOptions({firstPort, count, seconds});
+    const QCommandLineOption checkVersion(QStringLiteral("check-version"),
+                                          QStringLiteral("Leave the start-up version check on."));
+    parser.addOptions({firstPort, count, seconds, checkVersion});
     parser.process(application);
 
     const int receivers = qBound(1, parser.value(count).toInt(), 21);
@@ -34,7 +36,7 @@ int main(int argc, char **argv)
     }
     application.numberOfKiwiSDR = receivers;
     application.updateSecs = parser.value(seconds).toInt();
-    application.noUpdateCheck = true;
+    application.noUpdateCheck = !parser.isSet(checkVersion);
     application.WritePrefs();
     QTextStream(stdout) << "Wrote preferences for " << receivers << " receivers" << Qt::endl;
     return 0;

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# One short run per kind of hostile peer, each beside one good receiver
+# polled every second: what each costs the program in memory, disk, polls of
+# the good receiver and time to quit. HOSTILE_SECONDS sets each run's length
+# (default 60); arguments pick runs by name (default: all of them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export SOAK_SECONDS=${HOSTILE_SECONDS:-60} SOAK_RECEIVERS=2 SOAK_SKIP_DEPS=${SOAK_SKIP_DEPS:-0}
+
+run() {
+  local name=$1; shift
+  [[ ${#chosen[@]} -eq 0 || " ${chosen[*]} " == *" $name "* ]] || return 0
+  echo "=== $name"
+  env "$@" scripts/soak.sh | grep -v '^[0-9]* [0-9]*$' || echo "$name: exit status $?"
+  export SOAK_SKIP_DEPS=1
+}
+
+chosen=("$@")
+run manylines SOAK_KINDS=manylines
+run bigname SOAK_KINDS=bigname
+run chunks SOAK_KINDS=chunks
+run escape SOAK_KINDS=escape,escape,escape,escape SOAK_RECEIVERS=5
+run ignore SOAK_KINDS=good SOAK_IGNORE_BYTES=$((4 * 1024 * 1024 - 64))
+run version SOAK_KINDS=good SOAK_VERSION_WORD=4000000
+run fsize SOAK_KINDS=good SOAK_FSIZE=3000
