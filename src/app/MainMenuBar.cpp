@@ -145,10 +145,8 @@ QAction *MainMenuBar::makeItem(QMenu *menu, const QString &name, const QString &
 
 void MainMenuBar::addSeparator(QMenu *menu, const QString &name)
 {
-    auto *separator = new QAction(QStringLiteral("-"), menu);
-    separator->setObjectName(name);
-    separator->setSeparator(true);
-    menu->addAction(separator);
+    // A plain line: a style draws a separator's text beside the line.
+    menu->addSeparator()->setObjectName(name);
 }
 
 QAction *MainMenuBar::item(const QString &name) const

@@ -2,6 +2,7 @@
 
 #include "dxlabels/MarkerClass.h"
 
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -35,11 +36,25 @@ std::optional<MarkerClass> readMarker(const QJsonValue &element);
 // The row cells of one label, named by the given tables.
 QStringList rowFor(const MarkerClass &marker, const QStringList &modes, const QStringList &types);
 
+enum class TextEncoding {
+    Utf8,
+    // UTF-8 with bytes that fit no sequence, each read as U+FFFD.
+    Utf8WithReplacements,
+    // Bytes above 127 with no UTF-8 sequence among them, read as Latin-1.
+    Latin1,
+};
+
+// The text of a message's bytes: UTF-8, in which a byte that fits no
+// sequence costs only its own character, or Latin-1 when no UTF-8 sequence
+// is among them at all. Tells the encoding read when asked.
+QString messageText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
+
 struct ParsedLabels {
     // The number of array elements; nothing when the text is no JSON array.
     std::optional<qsizetype> count;
     // One row per element, up to the first element that cannot be read.
     QList<QStringList> rows;
+    TextEncoding encoding = TextEncoding::Utf8;
 };
 
 // The label text holds the message's bytes, one per character.

@@ -29,6 +29,10 @@ void WindowDxLabels::ParseJsonTest(const QString &labelText)
 {
     ListboxMarkers->deleteAllRows();
     const DxLabelRows::ParsedLabels parsed = DxLabelRows::parse(labelText, modes, types);
+    if (parsed.encoding == DxLabelRows::TextEncoding::Latin1)
+        appendLog(QStringLiteral("Label message is not UTF-8: read as Latin-1"));
+    else if (parsed.encoding == DxLabelRows::TextEncoding::Utf8WithReplacements)
+        appendLog(QStringLiteral("Label message holds bytes that are not UTF-8: shown as \uFFFD"));
     if (!parsed.count)
         return;
     setStatus(QString::number(*parsed.count) + QStringLiteral(" labels loaded"));

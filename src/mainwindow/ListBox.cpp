@@ -24,12 +24,17 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
+        QStyleOptionViewItem shown(option);
         if (m_list->cellBackgroundPaint) {
             painter->save();
-            m_list->cellBackgroundPaint(*painter, index.row(), index.column(), option.rect);
+            const bool filled = m_list->cellBackgroundPaint(*painter, index.row(), index.column(), option.rect);
             painter->restore();
+            // The hook's fill marks the row whatever its state: the selection,
+            // and the tinted frame of the current cell, would be drawn over it.
+            if (filled)
+                shown.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         }
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyledItemDelegate::paint(painter, shown, index);
     }
 
 private:
@@ -319,9 +324,11 @@ void ListBox::showEvent(QShowEvent *event)
 
 int ListBox::rowFromPoint(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= viewport()->width())
+    // The heading row and the frame lie outside the viewport.
+    const QPoint at = viewport()->mapFrom(this, QPoint(x, y));
+    if (x < 0 || y < 0 || at.x() < 0 || at.y() < 0 || at.x() >= viewport()->width())
         return -1;
-    return rowAt(y);
+    return rowAt(at.y());
 }
 
 QList<QStringList> ListBox::allCellTexts() const
@@ -382,19 +389,38 @@ bool ListBox::chooseContextualMenuItem(int itemIndex)
     return contextualMenuAction ? contextualMenuAction(itemIndex) : false;
 }
 
+bool ListBox::event(QEvent *event)
+{
+    // A right click on the heading row or the frame is passed up to the list
+    // itself, already in its coordinates.
+    if (event->type() == QEvent::ContextMenu && constructContextualMenu) {
+        auto *request = static_cast<QContextMenuEvent *>(event);
+        if (request->reason() == QContextMenuEvent::Mouse) {
+            openContextualMenu(request->pos(), request->globalPos());
+            request->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 void ListBox::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!constructContextualMenu) {
         QTableView::contextMenuEvent(event);
         return;
     }
+    // Clicks on the rows arrive in the viewport's coordinates.
     const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
-    const QPoint at = byMouse ? event->pos() : QPoint(-1, -1);
+    openContextualMenu(byMouse ? viewport()->mapTo(this, event->pos()) : QPoint(-1, -1), event->globalPos());
+    event->accept();
+}
+
+void ListBox::openContextualMenu(const QPoint &at, const QPoint &globalAt)
+{
     QMenu menu(this);
     if (!constructContextualMenu(menu, at.x(), at.y()) || menu.isEmpty())
         return;
-    const QAction *chosen = menu.exec(event->globalPos());
-    if (chosen)
+    if (const QAction *chosen = menu.exec(globalAt))
         chooseContextualMenuItem(chosen->data().toInt());
-    event->accept();
 }

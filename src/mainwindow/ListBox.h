@@ -25,10 +25,12 @@ class QPainter;
 //
 // Hooks (all optional; set them once after construction):
 //  - cellBackgroundPaint(painter, row, column, cellRect) -> true when the hook
-//    has drawn the background; the text is drawn over it either way.
+//    has drawn the background; the text is drawn over it either way. A cell
+//    the hook has drawn shows neither selection nor focus.
 //  - constructContextualMenu(menu, x, y) -> true to show the menu. x and y are
-//    the click position in the list's viewport (rowAt(y) gives the row);
-//    a keyboard request passes (-1, -1). Fill the menu with addMenuItem().
+//    the click position in the list's own coordinates, heading row included
+//    (rowFromPoint(x, y) gives the row); a keyboard request passes (-1, -1).
+//    Fill the menu with addMenuItem().
 //  - contextualMenuAction(itemIndex) -> true when handled; itemIndex is the
 //    index given to addMenuItem().
 //  - compareRows(row1, row2, column) -> negative, 0 or positive to order two
@@ -89,7 +91,8 @@ public:
     // The selected row, -1 when none. Setting -1 clears the selection.
     int selectedRow() const;
     void setSelectedRow(int row);
-    // The row at a viewport position, -1 when it lies on no row.
+    // The row at a position in the list's coordinates, -1 when it lies on no
+    // row (the heading row, the frame, below the last row).
     int rowFromPoint(int x, int y) const;
     // Every row's cell texts, row by row.
     QList<QStringList> allCellTexts() const;
@@ -105,8 +108,8 @@ public:
     std::function<bool(int itemIndex)> contextualMenuAction;
     std::function<std::optional<int>(int row1, int row2, int column)> compareRows;
 
-    // Opens the contextual menu as a right click at (x, y) would, without
-    // showing it; answers the item indexes it would show (empty: no menu).
+    // Opens the contextual menu as a right click at (x, y) of the list would,
+    // without showing it; answers the item indexes it would show (empty: no menu).
     QList<int> contextualMenuItems(int x, int y);
     // Runs the contextual-menu action as if item itemIndex had been chosen.
     bool chooseContextualMenuItem(int itemIndex);
@@ -117,12 +120,14 @@ signals:
     void itemSelectionChanged();
 
 protected:
+    bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void fitColumns();
+    void openContextualMenu(const QPoint &at, const QPoint &globalAt);
 
     ListBoxModel *m_model;
     // The heading's sort indicator when a heading was pressed.

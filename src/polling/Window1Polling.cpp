@@ -324,8 +324,10 @@ void Window1::ensureMainRows(qint64 count)
         list->setRowCount(int(std::min<qint64>(count, std::numeric_limits<int>::max())));
 }
 
-void Window1::setMainRow(qint64 row, const QString &text)
+void Window1::setMainRow(qint64 row, const QString &line)
 {
+    // A row shows one line, as the files do: a receiver's value cannot break it.
+    const QString text = ConnectionLog::singleLine(line);
     ensureMainRows(row + 1);
     ListBox *list = ListboxMain();
     // Rewriting an unchanged row would only cost a repaint on every quiet tick.

@@ -31,13 +31,13 @@ const ItemRow bar[] = {
     {"EditMenu", "&Edit", {}},
     {"EditCheckForLatestVersion", "Check For Latest Version", {}},
     {"EditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
-    {"EditSeparator1", "-", {}},
+    {"EditSeparator1", "", {}},
     {"EditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)},
     {"EditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
     {"EditCopyAllText", "Copy All Text", {}},
     {"EditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
     {"EditClear", "&Delete", {}},
-    {"EditSeparator2", "-", {}},
+    {"EditSeparator2", "", {}},
     {"EditSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)},
     {"EditAboutTarnwick", "About Tarnwick", {}},
     {"EditClearList", "Clear List", QKeySequence(Qt::CTRL | Qt::Key_L)},
@@ -59,11 +59,26 @@ TEST(MainMenuBar, HoldsEveryItemInOrderWithCaptionAndShortcut)
         EXPECT_EQ(item->shortcut(), row.shortcut) << row.name;
         EXPECT_TRUE(item->isVisible()) << row.name;
     }
-    EXPECT_TRUE(menuItem(QStringLiteral("EditSeparator1"))->isSeparator());
     EXPECT_TRUE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isCheckable());
     EXPECT_EQ(menuItem(QStringLiteral("FileQuit"))->menuRole(), QAction::QuitRole);
     EXPECT_EQ(menuItem(QStringLiteral("EditAboutTarnwick"))->menuRole(), QAction::AboutRole);
     EXPECT_EQ(menuItem(QStringLiteral("NoSuchItem")), nullptr);
+}
+
+// A separator is a plain line: no caption for the style to draw beside it.
+TEST(MainMenuBar, EditSeparatorsAreBareLines)
+{
+    QMenu *edit = mainMenuBar().menu(QStringLiteral("EditMenu"));
+    ASSERT_NE(edit, nullptr);
+    QStringList separators;
+    for (const QAction *action : edit->actions()) {
+        if (action->isSeparator()) {
+            separators << action->objectName();
+            EXPECT_TRUE(action->text().isEmpty()) << action->objectName().toStdString();
+            EXPECT_TRUE(action->iconText().isEmpty()) << action->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(separators, (QStringList{"EditSeparator1", "EditSeparator2"}));
 }
 
 TEST(MainMenuBar, EveryWindowShowsTheSameItems)

@@ -111,4 +111,39 @@ TEST(DxLabelRows, NonAsciiBytesOfTheMessageAreReadAsUtf8)
     EXPECT_EQ(parsed.rows[0][Name], QString::fromUtf8("K\xC3\xB6ln"));
 }
 
+TEST(DxLabelRows, MessageBytesAreUtf8ElseLatin1AndABadByteCostsItsCharacterOnly)
+{
+    const struct {
+        QByteArray bytes;
+        QString text;
+        TextEncoding encoding;
+    } cases[] = {
+        {"plain", u"plain"_qs, TextEncoding::Utf8},
+        {"K\xC3\xB6ln \xF0\x9F\x93\xBB", QString::fromUtf8("K\xC3\xB6ln \xF0\x9F\x93\xBB"), TextEncoding::Utf8},
+        // Latin-1 from a receiver that writes it: no UTF-8 sequence anywhere.
+        {"Caf\xE9 \xA0x", u"Caf\u00E9 \u00A0x"_qs, TextEncoding::Latin1},
+        {"\xC0\xAF", u"\u00C0\u00AF"_qs, TextEncoding::Latin1},                 // overlong
+        {"\xED\xA0\x80", u"\u00ED\u00A0\u0080"_qs, TextEncoding::Latin1},     // surrogate
+        {"\xF4\x90\x80\x80", u"\u00F4\u0090\u0080\u0080"_qs, TextEncoding::Latin1}, // past U+10FFFF
+        // UTF-8 with one stray byte: only that byte is lost.
+        {"\xC3\xB6 \xA0 \xC3\xB6", u"\u00F6 \uFFFD \u00F6"_qs, TextEncoding::Utf8WithReplacements},
+        {"\xC3\xB6\xE2\x82", u"\u00F6\uFFFD\uFFFD"_qs, TextEncoding::Utf8WithReplacements}, // cut short
+    };
+    for (const auto &c : cases) {
+        TextEncoding encoding = TextEncoding::Utf8;
+        EXPECT_EQ(messageText(c.bytes, &encoding), c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(encoding, c.encoding) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST(DxLabelRows, OneNonUtf8ByteKeepsEveryLabel)
+{
+    const QByteArray bytes = "[{\"g\":1,\"i\":\"One\"},{\"g\":2,\"i\":\"No\xA0Name\"},{\"g\":3,\"i\":\"Three\"}]";
+    const auto parsed = parseText(QString::fromLatin1(bytes));
+    ASSERT_EQ(parsed.count, 3);
+    ASSERT_EQ(parsed.rows.size(), 3);
+    EXPECT_EQ(parsed.rows[1][Name], u"No\u00A0Name"_qs);
+    EXPECT_EQ(parsed.encoding, TextEncoding::Latin1);
+}
+
 } // namespace

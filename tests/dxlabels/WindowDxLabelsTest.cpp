@@ -413,6 +413,39 @@ TEST_F(WindowDxLabelsTest, LabelTextsWhoseBytesHoldA0AllShow)
     EXPECT_EQ(window->LabelStatus->text(), "4 labels loaded");
 }
 
+// One raw byte that is not UTF-8 costs that character alone: read as Latin-1
+// when nothing else in the message is UTF-8, else shown as U+FFFD.
+TEST_F(WindowDxLabelsTest, ANonUtf8ByteInALabelKeepsEveryLabel)
+{
+    const struct {
+        const char *what;
+        QByteArray otherName;
+        QString otherShown;
+        QString badShown;
+        QString logRow;
+    } cases[] = {
+        {"Latin-1 message", "Sibenik", u"Sibenik"_qs, u"No\u00A0Name"_qs,
+         u"Label message is not UTF-8: read as Latin-1"_qs},
+        {"UTF-8 message", "\xC5\xA0ibenik", u"\u0160ibenik"_qs, u"No\uFFFDName"_qs,
+         u"Label message holds bytes that are not UTF-8: shown as \uFFFD"_qs},
+    };
+    connectAndLoad();
+    for (const auto &c : cases) {
+        QByteArray message = R"(MSG mkr=[{"pe":4,"fe":0})";
+        message += R"(,{"g":600,"f":6000,"b":0,"i":"One"})";
+        message += R"(,{"g":601,"f":6001,"b":0,"i":"No)" + QByteArray("\xA0") + R"(Name","n":"x"})";
+        message += R"(,{"g":602,"f":6002,"b":0,"i":")" + c.otherName + R"("}])";
+        receiver.current()->sendMessage(message);
+        ASSERT_TRUE(waitForLabels(3)) << c.what << ": " << statuses.join(" | ").toStdString();
+        EXPECT_EQ(window->LabelStatus->text(), "3 labels loaded") << c.what;
+        EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(600), Column::Name), "One") << c.what;
+        EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(601), Column::Name), c.badShown) << c.what;
+        EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(601), Column::Notes), "x") << c.what;
+        EXPECT_EQ(window->ListboxMarkers->cellText(rowOfGid(602), Column::Name), c.otherShown) << c.what;
+        EXPECT_TRUE(logRows().contains(c.logRow)) << c.what;
+    }
+}
+
 TEST_F(WindowDxLabelsTest, OutsideTextIsShownAsPlainText)
 {
     // The address comes back in the status; a user sees it as typed.

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
+#include "support/RightClick.h"
 
+#include <QHeaderView>
 #include <QMessageBox>
 
 class Window1Setup : public WindowTest
@@ -14,6 +16,15 @@ protected:
     }
 
     void pressUpdate() { window->PushButtonUpdateSetup()->click(); }
+
+    // A point of a row (its first cell, near the left edge) in the list's
+    // own coordinates, where the menu hooks take their positions.
+    QPoint pointInRow(int row) const
+    {
+        ListBox *list = window->ListboxSetup();
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return list->viewport()->mapTo(list, QPoint(cell.x() + 2, cell.center().y()));
+    }
 };
 
 TEST_F(Window1Setup, OnlyCountedRowsBecomeReceivers)
@@ -88,9 +99,8 @@ TEST_F(Window1Setup, DeletingARowMovesTheLaterReceiversUp)
     window->AppendLogLine(1, "line of the second receiver");
     ASSERT_EQ(window->ListboxSetup()->rowCount(), 5);
 
-    const QRect second = window->ListboxSetup()->visualRect(window->ListboxSetup()->model()->index(1, 0));
-    EXPECT_EQ(window->ListboxSetup()->contextualMenuItems(second.x() + 2, second.center().y()),
-              (QList<int>{4, 3}));
+    const QPoint second = pointInRow(1);
+    EXPECT_EQ(window->ListboxSetup()->contextualMenuItems(second.x(), second.y()), (QList<int>{4, 3}));
     EXPECT_EQ(window->contextualRow, 1);
     window->ListboxSetup()->chooseContextualMenuItem(3);
     pressUpdate();
@@ -113,13 +123,14 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
     addSetupRow("c", "3");
     window->ListboxSetup()->setSelectedRow(0);
     ListBox *list = window->ListboxSetup();
-    const QRect third = list->visualRect(list->model()->index(2, 0));
-    EXPECT_EQ(list->contextualMenuItems(third.x() + 2, third.center().y()), (QList<int>{4, 3}));
+    const QPoint third = pointInRow(2);
+    EXPECT_EQ(list->contextualMenuItems(third.x(), third.y()), (QList<int>{4, 3}));
     list->chooseContextualMenuItem(3);
     EXPECT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->cellText(1, 0), "b");
 
-    EXPECT_EQ(list->contextualMenuItems(5, list->viewport()->height() - 2), (QList<int>{4}));
+    const QPoint below = list->viewport()->mapTo(list, QPoint(5, list->viewport()->height() - 2));
+    EXPECT_EQ(list->contextualMenuItems(below.x(), below.y()), (QList<int>{4}));
     EXPECT_EQ(window->contextualRow, -1);
     list->chooseContextualMenuItem(3); // nothing under the pointer: nothing deleted
     EXPECT_EQ(list->rowCount(), 2);
@@ -130,6 +141,43 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
     list->chooseContextualMenuItem(4);
     EXPECT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->cellText(2, 1), "8073");
+}
+
+// Right clicks where the user makes them: the heading row is no row, so it
+// offers "Add" alone, as the space below the last row does.
+TEST_F(Window1Setup, RightClickMenusOnHeadingRowsAndBelow)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    showPage(2);
+    addSetupRow("a", "1");
+    addSetupRow("b", "2");
+    ListBox *list = window->ListboxSetup();
+    QHeaderView *heading = list->horizontalHeader();
+    ASSERT_TRUE(list->hasHeading());
+    const QRect secondRow = list->visualRect(list->model()->index(1, 1));
+
+    struct Case {
+        const char *where;
+        QWidget *under;
+        QPoint at;
+        QStringList offered;
+        qint64 contextualRow;
+    };
+    const Case cases[] = {
+        {"heading of the first column", heading->viewport(), QPoint(10, heading->height() / 2), {"Add"}, -1},
+        {"heading of the port column", heading->viewport(),
+         QPoint(heading->sectionViewportPosition(1) + 5, heading->height() / 2), {"Add"}, -1},
+        {"second row", list->viewport(), secondRow.center(), {"Add", "Delete"}, 1},
+        {"below the rows", list->viewport(), QPoint(5, list->viewport()->height() - 2), {"Add"}, -1},
+    };
+    for (const Case &c : cases) {
+        window->contextualRow = 7;
+        EXPECT_EQ(menuOfRightClick(c.under, c.at), c.offered) << c.where;
+        EXPECT_EQ(window->contextualRow, c.contextualRow) << c.where;
+    }
+    EXPECT_EQ(list->rowCount(), 2) << "menus closed unchosen change nothing";
 }
 
 TEST_F(Window1Setup, EmptyListClearsTheReceiversButKeepsThePeriodRule)

@@ -3,9 +3,13 @@
 #include "mainwindow/Window1.h"
 #include "platform/DBusNotifier.h"
 #include "support/RecordingNotifier.h"
+#include "support/RightClick.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +62,11 @@ protected:
         return out;
     }
     // A point inside the given row, in the list's viewport.
-    static QPoint pointInRow(int row) { return {5, list()->rowViewportPosition(row) + 2}; }
+    // A point of a row in the list's own coordinates, as the menu hooks take it.
+    static QPoint pointInRow(int row)
+    {
+        return list()->viewport()->mapTo(list(), QPoint(5, list()->rowViewportPosition(row) + 2));
+    }
 
     QList<AlarmClass> savedAlarms;
     QList<QString> savedUrl;
@@ -136,8 +144,8 @@ TEST_F(AlarmsTab, DeletingARowChangesTheAlarmsOnlyWithUpdate)
 TEST_F(AlarmsTab, ContextualMenuOffTheRowsOnlyAdds)
 {
     addRow(u"6925"_qs, false);
-    const int below = list()->rowViewportPosition(0) + list()->rowHeight(0) + 5;
-    EXPECT_EQ(list()->contextualMenuItems(5, below), QList<int>{4});
+    const QPoint below = pointInRow(0) + QPoint(0, list()->rowHeight(0) + 3);
+    EXPECT_EQ(list()->contextualMenuItems(below.x(), below.y()), QList<int>{4});
     EXPECT_EQ(w().contextualRow, -1);
     EXPECT_FALSE(list()->chooseContextualMenuItem(3)); // no row: nothing
     EXPECT_EQ(rows(), QStringList{u"[ ] 6925"_qs});
@@ -145,6 +153,32 @@ TEST_F(AlarmsTab, ContextualMenuOffTheRowsOnlyAdds)
     EXPECT_EQ(rows(), (QStringList{u"[ ] 6925"_qs, u"[ ] 6925"_qs}));
     EXPECT_FALSE(list()->chooseContextualMenuItem(7)); // unknown item
     EXPECT_EQ(rows().size(), 2);
+}
+
+// A right click on the heading row finds no row under the pointer: "Add"
+// alone, as below the last row; on a row "Delete" follows.
+TEST_F(AlarmsTab, RightClickOnTheHeadingRowOffersAdd)
+{
+    addRow(u"6925"_qs, false);
+    addRow(u"3500"_qs, false);
+    {
+        const QSignalBlocker quiet(w().TabPanelMain());
+        w().TabPanelMain()->setCurrentIndex(4);
+    }
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    QHeaderView *heading = list()->horizontalHeader();
+    ASSERT_GT(heading->height(), 0);
+    const QPoint onHeading(heading->sectionViewportPosition(1) + 5, heading->height() / 2);
+
+    w().contextualRow = 0;
+    EXPECT_EQ(menuOfRightClick(heading->viewport(), onHeading), QStringList{u"Add"_qs});
+    EXPECT_EQ(w().contextualRow, -1);
+
+    const QPoint onRow = list()->visualRect(list()->model()->index(1, 1)).center();
+    EXPECT_EQ(menuOfRightClick(list()->viewport(), onRow), (QStringList{u"Add"_qs, u"Delete"_qs}));
+    EXPECT_EQ(w().contextualRow, 1);
+    EXPECT_EQ(rows(), (QStringList{u"[ ] 6925"_qs, u"[ ] 3500"_qs}));
 }
 
 TEST_F(AlarmsTab, NegativePointShowsNoMenu)

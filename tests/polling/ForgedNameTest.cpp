@@ -68,3 +68,26 @@ TEST_F(PollingFixture, ForgedUserNameWritesNoRecordOfItsOwn)
         EXPECT_TRUE(known) << line.toStdString();
     }
 }
+
+// A name and a location holding line breaks (percent-encoded by the
+// receiver) stay on one Main-tab row, each control character shown as one
+// blank, the way the log line writes them.
+TEST_F(PollingFixture, LineBreakInANameShowsAsBlanksOnTheMainRow)
+{
+    configureReceivers(1);
+    FakeReceiver::User user;
+    user.name = "night\nowl";
+    user.location = "Lyon\r\nFR";
+    user.address = realAddress;
+    user.hz = 7040000;
+    user.connectedTime = "0:01:05";
+    user.extension = "\tFT8";
+    kiwi(0).connectUser(0, user);
+    tickAndWaitAll(t0);
+
+    const QString shown = "7040.000 usb (night owl " + realAddress + ", Lyon  FR) 0:01:05  FT8";
+    const QStringList rows = mainRows();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows[1], "RX0: " + shown);
+    EXPECT_EQ(logRows(0), QStringList{"12/13/26 10:00:00 RX0: " + shown});
+}

@@ -181,6 +181,41 @@ TEST_F(RankingsTab, OwnReceiversArePaintedInTheHighlightColour)
     EXPECT_EQ(shown.pixel(second.center() + QPoint(0, second.height() / 2 - 1)) & 0xFFFFFF, 0xD0D0FFu);
 }
 
+// A click selects the row; an own receiver's row keeps its fill, any other
+// row shows the selection.
+TEST_F(RankingsTab, SelectedOwnReceiverKeepsItsFill)
+{
+    open();
+    window->KiwiSDR[3].name = QStringLiteral("mine");
+    server.setEntries({{"a", "Other", "http://other.example", "30"}, {"b", "mine", "http://mine.example", "10"}});
+    chooseAndWaitForList();
+    ASSERT_EQ(list()->rowCount(), 2);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    // A point of the row's name cell that its short text leaves empty.
+    const auto emptyPointOf = [this](int row) {
+        const QRect cell = list()->visualRect(list()->model()->index(row, 2));
+        return QPoint(cell.right() - 4, cell.center().y());
+    };
+    const auto shownAt = [this](const QPoint &at) {
+        return list()->viewport()->grab().toImage().pixel(at) & 0xFFFFFFu;
+    };
+    const QRgb fill = 0xD0D0FFu;
+    const QRgb plain = shownAt(emptyPointOf(0));
+
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, emptyPointOf(1));
+    ASSERT_EQ(list()->selectedRow(), 1);
+    EXPECT_EQ(shownAt(emptyPointOf(1)), fill);
+
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, emptyPointOf(0));
+    ASSERT_EQ(list()->selectedRow(), 0);
+    const QRgb selected = shownAt(emptyPointOf(0));
+    EXPECT_NE(selected, plain) << "another row shows the selection";
+    EXPECT_NE(selected, fill);
+    EXPECT_EQ(shownAt(emptyPointOf(1)), fill);
+}
+
 TEST_F(RankingsTab, SearchSelectsTheNthMatchWithPrevAndNext)
 {
     open();
