@@ -51,8 +51,12 @@ int main(int argc, char **argv)
                                  return;
                              if (pings)
                                  endpoint->stopReading();
-                             flood = std::make_unique<SocketFlood>(qobject_cast<QTcpSocket *>(endpoint->parent()),
-                                                                   frame);
+                             auto *socket = qobject_cast<QTcpSocket *>(endpoint->parent());
+                             flood = std::make_unique<SocketFlood>(socket, frame);
+                             QObject::connect(socket, &QTcpSocket::disconnected, endpoint, [&] {
+                                 QTextStream(stdout) << "Editor's connection ended after " << flood->sent()
+                                                     << " bytes of flood" << Qt::endl;
+                             });
                          });
     });
     if (!receiver.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
@@ -61,5 +65,8 @@ int main(int argc, char **argv)
     }
     QTextStream(stdout) << "Hostile DX-label receiver on 127.0.0.1:" << receiver.port() << Qt::endl;
     QTimer::singleShot(parser.value(secondsOption).toInt() * 1000, &application, &QCoreApplication::quit);
-    return application.exec();
+    const int status = application.exec();
+    if (flood)
+        QTextStream(stdout) << "Flood sent " << flood->sent() << " bytes" << Qt::endl;
+    return status;
 }
