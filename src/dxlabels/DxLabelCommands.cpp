@@ -71,10 +71,12 @@ QString removeSemicolon(const QString &text)
 
 QString exportLine(const QStringList &row)
 {
+    // A CR or LF from the receiver would split the label over lines.
+    const auto field = [&row](int column) { return TextUtil::singleLine(removeSemicolon(row.value(column))); };
     QStringList fields;
     for (int column = DxLabelRows::Gid; column <= DxLabelRows::Type; ++column)
-        fields << removeSemicolon(row.value(column));
-    fields << removeSemicolon(row.value(DxLabelRows::Notes));
+        fields << field(column);
+    fields << field(DxLabelRows::Notes);
     return fields.join(QLatin1Char(';'));
 }
 

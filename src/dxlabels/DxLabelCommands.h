@@ -35,7 +35,8 @@ QString encodedValue(const QString &text);
 
 QString removeSemicolon(const QString &text);
 
-// One export line: columns 0 to 7 and 10 of a label row, joined by ";".
+// One export line: columns 0 to 7 and 10 of a label row, each without ";"
+// and with every control character as one blank, joined by ";".
 QString exportLine(const QStringList &row);
 
 } // namespace DxLabelCommands

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace FavoritesFile {
 
@@ -52,21 +53,64 @@ std::optional<FavoriteEntry> parseLine(QStringView line)
                          fields.at(2).toString()};
 }
 
-QList<FavoriteEntry> parse(QByteArrayView bytes)
+namespace {
+
+QList<FavoriteEntry> entriesOf(QStringView text)
 {
-    // Read as UTF-8 whatever the first bytes: taking FF FE as UTF-16 would
-    // read no favourites, and the next close would then empty the file.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
     QList<FavoriteEntry> entries;
-    const QString text = QString::fromUtf8(bytes);
-    for (QStringView line : QStringView(text).tokenize(QLatin1Char('\n'))) {
+    for (QStringView line : text.tokenize(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (const auto entry = parseLine(line))
             entries.append(*entry);
     }
     return entries;
+}
+
+// UTF-8 (without its byte-order mark) when the bytes are valid UTF-8, else
+// Latin-1, the usual 8-bit files of older editors: no letter turns into a
+// replacement sign.
+QString eightBitText(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+// The text after a UTF-16 byte-order mark; nothing without the mark or when
+// the rest is no valid UTF-16.
+std::optional<QString> utf16Text(QByteArrayView bytes)
+{
+    QStringConverter::Encoding encoding;
+    if (bytes.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    else
+        return std::nullopt;
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes.sliced(2));
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QList<FavoriteEntry> parse(QByteArrayView bytes)
+{
+    // A byte-order mark for UTF-16 is what common Windows editors write; it
+    // is trusted only when that reading lists at least as many favourites as
+    // the 8-bit one, so stray bytes FF FE before 8-bit text hide nothing.
+    QList<FavoriteEntry> eightBit = entriesOf(eightBitText(bytes));
+    if (const std::optional<QString> wideText = utf16Text(bytes)) {
+        QList<FavoriteEntry> wide = entriesOf(*wideText);
+        if (wide.size() >= eightBit.size())
+            return wide;
+    }
+    return eightBit;
 }
 
 QList<FavoriteEntry> read(const QString &path, QString *problem)

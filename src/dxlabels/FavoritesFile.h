@@ -38,9 +38,9 @@ std::optional<FavoriteEntry> parseLine(QStringView line);
 // Anything larger is no list a person keeps.
 inline constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
-// Every favourite of the file's bytes, in file order. The bytes are UTF-8
-// whatever they begin with (a UTF-8 byte-order mark is skipped); lines end
-// in LF or CR LF.
+// Every favourite of the file's bytes, in file order. The bytes are UTF-16
+// after its byte-order mark, UTF-8 (a byte-order mark skipped) or, when they
+// are not valid UTF-8, Latin-1; lines end in LF or CR LF.
 QList<FavoriteEntry> parse(QByteArrayView bytes);
 // Every favourite of the file, in file order; none when it is missing or
 // cannot be read. problem, when given, is set to why a file that is there

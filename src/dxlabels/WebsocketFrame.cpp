@@ -52,6 +52,12 @@ ReadResult readServerFrame(WebsocketRing &ring)
             return {};
         length = bigEndian(*ring.peek(extendedSize));
     }
+    const int opcode = first & 0x0F;
+    if (opcode >= firstControlOpcode && length > static_cast<quint64>(maxControlPayload))
+        return malformed(QStringLiteral("Websocket control frame (opcode %1) of %2 bytes; at most %3 are allowed")
+                             .arg(opcode)
+                             .arg(length)
+                             .arg(maxControlPayload));
     if (length > static_cast<quint64>(std::numeric_limits<qint64>::max()))
         return malformed(QStringLiteral("Websocket frame with a negative length"));
     const qint64 headerSize = 2 + extendedSize + (masked ? 4 : 0);
@@ -67,7 +73,7 @@ ReadResult readServerFrame(WebsocketRing &ring)
         ring.take(4);
     ReadResult result;
     result.outcome = Outcome::Frame;
-    result.opcode = first & 0x0F;
+    result.opcode = opcode;
     result.carriesMessage = true;
     result.payload = *ring.take(payloadSize);
     return result;

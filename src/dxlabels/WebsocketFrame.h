@@ -14,6 +14,10 @@ namespace WebsocketFrame {
 inline constexpr quint8 binaryFinal = 0x82; // FIN, opcode 2
 inline constexpr quint8 pongFinal = 0x8A; // FIN, opcode 10
 inline constexpr int opcodePing = 9;
+// RFC 6455: opcodes from 8 up are control frames, whose payload is at most
+// 125 bytes.
+inline constexpr int firstControlOpcode = 8;
+inline constexpr qint64 maxControlPayload = 125;
 
 using MaskKey = std::array<quint8, 4>;
 
@@ -33,7 +37,8 @@ struct ReadResult {
 };
 
 // Reads at most one frame from the ring. A masked server frame has its key
-// skipped; the payload is delivered as it came.
+// skipped; the payload is delivered as it came. A control frame announcing
+// more than 125 bytes is malformed, before any of its payload is waited for.
 ReadResult readServerFrame(WebsocketRing &ring);
 
 // One client frame: the first byte given, the mask flag, the payload length

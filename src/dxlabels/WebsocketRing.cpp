@@ -38,6 +38,12 @@ qint64 WebsocketRing::bytesUnread() const
     return distance(readIndex, writeIndex);
 }
 
+void WebsocketRing::release()
+{
+    buffer = QByteArray();
+    writeIndex = readIndex = peekIndex = 0;
+}
+
 qint64 WebsocketRing::append(QByteArrayView bytes)
 {
     const qint64 n = std::min<qint64>(bytes.size(), room());

@@ -18,7 +18,14 @@ public:
     WebsocketRing();
 
     qint64 bytesUnread() const;
-    qint64 room() const { return capacity - bytesUnread(); }
+    // No room once released.
+    qint64 room() const { return buffer.isEmpty() ? 0 : capacity - bytesUnread(); }
+
+    // Gives the buffer's memory back and drops what was unread; the ring
+    // takes nothing after this.
+    void release();
+    // The memory the ring holds.
+    qint64 allocatedBytes() const { return buffer.capacity(); }
 
     // Copies as many leading bytes as there is room for; returns how many.
     qint64 append(QByteArrayView bytes);

@@ -10,6 +10,10 @@ WebsocketsClass::WebsocketsClass(QObject *parent)
 void WebsocketsClass::Init(QTcpSocket *socket)
 {
     theSocket = socket;
+    if (theSocket) {
+        theSocket->setReadBufferSize(socketReadBufferBytes);
+        connect(theSocket, &QAbstractSocket::disconnected, this, &WebsocketsClass::socketDisconnected);
+    }
     myTimer = new QTimer(this);
     myTimer->setInterval(1000);
     connect(myTimer, &QTimer::timeout, this, &WebsocketsClass::MyTimerAction);
@@ -33,7 +37,8 @@ std::optional<QByteArray> WebsocketsClass::ReadAheadBytesFromInputBuffer(qint64 
 
 qint64 WebsocketsClass::ReadNewData()
 {
-    if (!theSocket || failed())
+    // A socket closed by this end has nothing left to give.
+    if (!theSocket || failed() || !theSocket->isReadable())
         return 0;
     // Only what fits is taken; the rest waits in the socket until frames
     // have been read out of the ring, so no unread byte is overwritten.
@@ -100,9 +105,31 @@ void WebsocketsClass::ReadMessages(const MessageHandler &handle)
             return;
         }
         // The ring holds no whole frame: go on only while the socket has more.
-        if (!theSocket || theSocket->bytesAvailable() == 0 || (moved == 0 && !read))
+        if (!theSocket || theSocket->bytesAvailable() == 0 || (moved == 0 && !read)) {
+            releaseWhenClosed();
             return;
+        }
     }
+}
+
+void WebsocketsClass::socketDisconnected()
+{
+    // Whole frames that arrived before the end are still read; that reading
+    // gives the memory back when it is done.
+    if (inputDataFifoMB.bytesUnread() == 0 && (!theSocket || theSocket->bytesAvailable() == 0))
+        releaseWhenClosed();
+    else
+        queueMoreToRead();
+}
+
+void WebsocketsClass::releaseWhenClosed()
+{
+    if (theSocket && theSocket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    inputDataFifoMB.release();
+    // The start of a frame whose rest can no longer come.
+    if (theSocket && theSocket->isReadable())
+        theSocket->skip(theSocket->bytesAvailable());
 }
 
 void WebsocketsClass::queueMoreToRead()
@@ -127,6 +154,7 @@ void WebsocketsClass::Closing()
     }
     if (theSocket)
         theSocket->close();
+    inputDataFifoMB.release();
 }
 
 void WebsocketsClass::MyTimerAction()
@@ -151,6 +179,11 @@ void WebsocketsClass::writeFrame(quint8 firstByte, QByteArrayView payload)
     for (size_t i = 0; i < key.size(); ++i)
         key[i] = static_cast<quint8>(random >> (8 * i));
     theSocket->write(WebsocketFrame::clientFrame(firstByte, payload, key));
+    // A receiver that stops reading (and keeps sending pings) would have its
+    // answers pile up here without end.
+    if (theSocket->bytesToWrite() > maxUnsentBytes)
+        fail(QStringLiteral("The receiver does not take what is sent (%1 bytes waiting); disconnected")
+                 .arg(theSocket->bytesToWrite()));
 }
 
 void WebsocketsClass::fail(const QString &message)
@@ -158,5 +191,6 @@ void WebsocketsClass::fail(const QString &message)
     failure = message;
     if (theSocket)
         theSocket->abort();
+    inputDataFifoMB.release();
     emit frameError(message);
 }

@@ -41,6 +41,14 @@ public:
     // again, so a flooding receiver can't hold the program in one event.
     static constexpr qint64 bytesPerEvent = 256 * 1024;
     static constexpr int framesPerEvent = 200;
+    // The socket takes in at most this much ahead of the ring (as much as the
+    // ring holds); the rest waits at the sender, under TCP's flow control.
+    static constexpr qint64 socketReadBufferBytes = WebsocketRing::size;
+    // Written bytes the receiver has not taken beyond this end the
+    // connection. A receiver that reads never gets near it: the commands
+    // are a few hundred bytes, the keepalive one small frame a second, and
+    // the system's own send buffer holds megabytes before any byte waits here.
+    static constexpr qint64 maxUnsentBytes = 4 * 1024 * 1024;
 
     // Returns false when the client may no longer be touched (it has been
     // replaced), which ends the reading at once.
@@ -59,9 +67,12 @@ public:
     QString failureText() const { return failure; }
 
     QTimer *keepaliveTimer() const { return myTimer; }
+    // The memory the receive ring holds: none once the connection has ended.
+    qint64 bufferedMemory() const { return inputDataFifoMB.allocatedBytes(); }
 
 signals:
-    // A frame that can never be read arrived; the socket has been dropped.
+    // A frame that can never be read arrived, or the receiver stopped taking
+    // what is sent; the socket has been dropped.
     void frameError(const QString &message);
     // Frames may be left over from a data event that spent its share.
     void moreToRead();
@@ -70,6 +81,8 @@ private:
     void writeFrame(quint8 firstByte, QByteArrayView payload);
     void fail(const QString &message);
     void queueMoreToRead();
+    void socketDisconnected();
+    void releaseWhenClosed();
 
     WebsocketRing inputDataFifoMB;
     QPointer<QTcpSocket> theSocket;

@@ -270,6 +270,10 @@ void WindowDxLabels::closeEvent(QCloseEvent *event)
 
 void WindowDxLabels::appendLog(const QString &row)
 {
+    // As in the text areas: a receiver that repeats an event without end
+    // leaves only the newest rows.
+    while (Listbox1->rowCount() >= keptLogRows)
+        Listbox1->removeRow(0);
     Listbox1->addRow(row);
 }
 

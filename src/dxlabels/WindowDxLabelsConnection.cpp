@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -30,9 +32,18 @@ QString shortened(const QString &text)
 
 void appendText(QPlainTextEdit *area, const QString &text)
 {
-    QTextCursor cursor(area->document());
+    QTextDocument *document = area->document();
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(shortened(text) + TextUtil::lineEnd());
+    if (document->characterCount() <= WindowDxLabels::keptAreaCharacters)
+        return;
+    // Whole lines go, the oldest first.
+    const QTextBlock keptFrom = document->findBlock(document->characterCount() - WindowDxLabels::keptAreaCharacters);
+    cursor.setPosition(0);
+    cursor.setPosition(keptFrom.next().isValid() ? keptFrom.next().position() : keptFrom.position(),
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 } // namespace

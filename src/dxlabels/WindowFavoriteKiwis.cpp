@@ -82,7 +82,10 @@ void WindowFavoriteKiwis::Event_Open()
 
 bool WindowFavoriteKiwis::Event_CancelClose(bool)
 {
-    SaveEntries();
+    // Only the user's change is written: a file untouched in the window
+    // keeps its bytes (its encoding, its comment lines, its other entries).
+    if (listChanged())
+        SaveEntries();
     windowDxLabels().GetKiwiList();
     return false;
 }
@@ -98,6 +101,12 @@ void WindowFavoriteKiwis::LoadEntries()
     for (const FavoriteEntry &entry : entries) {
         m_listbox1->addRow(QStringList{entry.address, QString::number(entry.port), entry.name});
     }
+    m_loadedRows = m_listbox1->allCellTexts();
+}
+
+bool WindowFavoriteKiwis::listChanged() const
+{
+    return m_listbox1->allCellTexts() != m_loadedRows;
 }
 
 bool WindowFavoriteKiwis::SaveEntries()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class ListBox;
@@ -25,6 +27,8 @@ public:
     // when it could not, or when the file was there but could not be read
     // (the old file then stays as it was).
     bool SaveEntries();
+    // Whether the user has changed the list since it was loaded.
+    bool listChanged() const;
 
     static constexpr int addEntryItem = 1;
     static constexpr int deleteEntryItem = 2;
@@ -40,6 +44,8 @@ private:
     int m_deleteRow = -1;
     // Why the file could not be read when the window opened; it is then never rewritten.
     QString m_loadProblem;
+    // The rows as loaded: a close that finds them unchanged leaves the file alone.
+    QList<QStringList> m_loadedRows;
 };
 
 // The one favourites window, created, opened and shown on first use.

@@ -1,5 +1,6 @@
 #include "platform/TextUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -113,6 +114,14 @@ bool equals(QStringView a, QStringView b)
 QString lineEnd()
 {
     return QStringLiteral("\n");
+}
+
+QString singleLine(QString text)
+{
+    const auto control = [](QChar c) { return c.unicode() < 0x20; };
+    if (std::any_of(text.cbegin(), text.cend(), control))
+        std::replace_if(text.begin(), text.end(), control, QChar(u' '));
+    return text;
 }
 
 } // namespace TextUtil

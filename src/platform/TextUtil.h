@@ -24,4 +24,9 @@ bool equals(QStringView a, QStringView b);
 QString lineEnd();
 inline constexpr char lineEndChar = '\n';
 
+// The text with every control character below 32 (TAB, CR, LF, ...) turned
+// into one blank: a value from outside can then neither split a line nor
+// add fields to a record. Everything else is kept.
+QString singleLine(QString text);
+
 } // namespace TextUtil

@@ -8,18 +8,9 @@
 #include <QDir>
 #include <QLocale>
 
-#include <algorithm>
 #include <cmath>
 
 namespace ConnectionLog {
-
-QString singleLine(QString text)
-{
-    const auto control = [](QChar c) { return c.unicode() < 0x20; };
-    if (std::any_of(text.cbegin(), text.cend(), control))
-        std::replace_if(text.begin(), text.end(), control, QChar(u' '));
-    return text;
-}
 
 QString timePrefix(const QDateTime &utc)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextUtil.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -15,10 +17,8 @@ namespace ConnectionLog {
 // The log list keeps this many rows before each new one is added.
 inline constexpr int logListKeep = 500;
 
-// The text with every control character below 32 (TAB, CR, LF, ...) turned
-// into one blank: a value from a receiver can then neither split a line nor
-// add fields to a record. Everything else is kept.
-QString singleLine(QString text);
+// Values from a receiver go into the lines through TextUtil::singleLine.
+using TextUtil::singleLine;
 
 // Short date, " ", hh:mm:ss of the UTC moment, " ".
 QString timePrefix(const QDateTime &utc);

@@ -79,14 +79,58 @@ TEST_F(FavoriteKiwisWindowTest, OpensWithItsLayoutAndHeadings)
     EXPECT_EQ(list.rowCount(), 0);
 }
 
-TEST_F(FavoriteKiwisWindowTest, FiveLineFileGivesThreeRowsAndIsRewrittenOnClose)
+TEST_F(FavoriteKiwisWindowTest, FiveLineFileGivesThreeRowsAndAChangeRewritesIt)
 {
-    putFile(path, "a;8073;A\nb;x;B\nc;1;2;C\n\nd;;D\n");
+    const QByteArray fiveLines = "a;8073;A\nb;x;B\nc;1;2;C\n\nd;;D\n";
+    putFile(path, fiveLines);
     WindowFavoriteKiwis &window = pressEditFavorites();
     EXPECT_EQ(window.Listbox1().allCellTexts(),
               (QList<QStringList>{{"a", "8073", "A"}, {"b", "0", "B"}, {"d", "0", "D"}}));
     window.close();
-    EXPECT_EQ(contents(path), QByteArray("a;8073;A\nb;0;B\nd;0;D\n"));
+    EXPECT_EQ(contents(path), fiveLines) << "closing without a change writes nothing";
+
+    WindowFavoriteKiwis &again = pressEditFavorites();
+    again.Listbox1().setCellText(2, 2, QStringLiteral("Dee"));
+    again.close();
+    EXPECT_EQ(contents(path), QByteArray("a;8073;A\nb;0;B\nd;0;Dee\n"));
+}
+
+// Opening and closing "Edit Favorites" with the mouse, changing nothing,
+// leaves each of these files byte for byte as its editor wrote it, and the
+// window shows their letters as they are.
+TEST_F(FavoriteKiwisWindowTest, UntouchedFilesKeepTheirBytes)
+{
+    const auto utf16le = [](const QString &text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar c : text) {
+            bytes += static_cast<char>(c.unicode() & 0xFF);
+            bytes += static_cast<char>(c.unicode() >> 8);
+        }
+        return bytes;
+    };
+    const QString munich = QString::fromUtf8("M\xC3\xBCnchen");
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QList<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"UTF-16 with its mark", utf16le("m.example;8073;" + munich + "\r\nb.example;8074;B\r\n"),
+         {{"m.example", "8073", munich}, {"b.example", "8074", "B"}}},
+        {"Latin-1", "m.example;8073;M\xFCnchen\n", {{"m.example", "8073", munich}}},
+        {"a comment line", "# my receivers\na;8073;A\n", {{"a", "8073", "A"}}},
+        {"a name holding ;", "a;8073;A\nb;8074;North; East\n", {{"a", "8073", "A"}}},
+    };
+    for (const Case &c : cases) {
+        putFile(path, c.bytes);
+        QTest::mouseClick(windowDxLabels().PushButtonFavorites, Qt::LeftButton);
+        const QList<WindowFavoriteKiwis *> windows = openFavouriteWindows();
+        ASSERT_EQ(windows.size(), 1) << c.what;
+        EXPECT_EQ(windows.at(0)->Listbox1().allCellTexts(), c.rows) << c.what;
+        windows.at(0)->close();
+        EXPECT_EQ(contents(path), c.bytes) << c.what;
+    }
 }
 
 TEST_F(FavoriteKiwisWindowTest, OpeningAndClosingKeepsTheFileAsItIs)
@@ -100,13 +144,13 @@ TEST_F(FavoriteKiwisWindowTest, OpeningAndClosingKeepsTheFileAsItIs)
 // Taken as UTF-16, such a file listed nothing and the close emptied it.
 TEST_F(FavoriteKiwisWindowTest, FileStartingWithFfFeKeepsItsFavourites)
 {
-    putFile(path, "\xFF\xFE" "a;8073;A\nb;8074;B\n");
+    const QByteArray bytes = "\xFF\xFE" "a;8073;A\nb;8074;B\n";
+    putFile(path, bytes);
     WindowFavoriteKiwis &window = pressEditFavorites();
     ASSERT_EQ(window.Listbox1().rowCount(), 2);
     EXPECT_EQ(window.Listbox1().allCellTexts().at(1), (QStringList{"b", "8074", "B"}));
     window.close();
-    const QByteArray after = contents(path);
-    EXPECT_TRUE(after.endsWith("a;8073;A\nb;8074;B\n")) << after.toStdString();
+    EXPECT_EQ(contents(path), bytes);
 }
 
 // What the window could not read it does not show, and closing it leaves the
@@ -171,10 +215,10 @@ TEST_F(FavoriteKiwisWindowTest, EditedCellsAreSavedUnaltered)
     EXPECT_EQ(pressEditFavorites().Listbox1().rowCount(), 0);
 }
 
-TEST_F(FavoriteKiwisWindowTest, ClosingAnEmptyListWithNoFileCreatesAnEmptyFile)
+TEST_F(FavoriteKiwisWindowTest, ClosingAnUnchangedEmptyListCreatesNoFile)
 {
     pressEditFavorites().close();
-    EXPECT_EQ(contents(path), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(FavoriteKiwisWindowTest, SecondPressShowsTheSameWindowWithItsUnsavedEdits)

@@ -119,27 +119,50 @@ TEST(FavoritesFile, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(contents(path), QByteArray("old;8073;Old\n"));
 }
 
-// The file is UTF-8 whatever its first bytes: FF FE is no reason to read it
-// as UTF-16 (which gives no favourites), and a UTF-8 byte-order mark is skipped.
-TEST(FavoritesFile, ReadsUtf8WhateverTheFirstBytes)
+namespace {
+QByteArray utf16(const QString &text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+} // namespace
+
+// Each file shows its letters as its editor wrote them: UTF-16 after its
+// byte-order mark, UTF-8 (a byte-order mark skipped), Latin-1 when the bytes
+// are no UTF-8. FF FE before 8-bit text still lists its favourites.
+TEST(FavoritesFile, ReadsTheEncodingsEditorsWrite)
 {
     struct Case
     {
+        const char *what;
         QByteArray bytes;
         QList<FavoriteEntry> expected;
     };
-    const QString replaced(2, QChar::ReplacementCharacter);
+    const QString utf16Text = QString::fromUtf8("m\xC3\xBC" "nchen.example;8073;M\xC3\xBC" "nchen\r\nb;8074;B\r\n");
+    const QList<FavoriteEntry> munich{{QString::fromUtf8("m\xC3\xBC" "nchen.example"), 8073,
+                                       QString::fromUtf8("M\xC3\xBC" "nchen")},
+                                      {"b", 8074, "B"}};
     const Case cases[] = {
-        {"\xFF\xFE" "a;8073;A\nb;8074;B\n", {{replaced + "a", 8073, "A"}, {"b", 8074, "B"}}},
-        {"\xFE\xFF" "a;8073;A\nb;8074;B\n", {{replaced + "a", 8073, "A"}, {"b", 8074, "B"}}},
-        {"\xEF\xBB\xBF" "a;8073;A\n", {{"a", 8073, "A"}}},
-        {"k\xC3\xB8" "be;1;K\xC3\xB8" "be\r\n", {{QString::fromUtf8("k\xC3\xB8" "be"), 1, QString::fromUtf8("K\xC3\xB8" "be")}}},
+        {"UTF-16 LE", utf16(utf16Text, true), munich},
+        {"UTF-16 BE", utf16(utf16Text, false), munich},
+        {"Latin-1", "m\xFCnchen.example;8073;M\xFCnchen\nb;8074;B\n", munich},
+        {"FF FE before 8-bit text", "\xFF\xFE" "a;8073;A\nb;8074;B\n",
+         {{QString::fromLatin1("\xFF\xFE" "a"), 8073, "A"}, {"b", 8074, "B"}}},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "a;8073;A\n", {{"a", 8073, "A"}}},
+        {"UTF-8", "k\xC3\xB8" "be;1;K\xC3\xB8" "be\r\n",
+         {{QString::fromUtf8("k\xC3\xB8" "be"), 1, QString::fromUtf8("K\xC3\xB8" "be")}}},
+        {"UTF-16 mark, odd length", "\xFF\xFE" "a;1;AB\n", {{QString::fromLatin1("\xFF\xFE" "a"), 1, "AB"}}},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("favorite-kiwi.txt");
     for (const Case &c : cases) {
         putFile(path, c.bytes);
-        EXPECT_EQ(FavoritesFile::read(path), c.expected) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(FavoritesFile::read(path), c.expected) << c.what;
     }
 }
 

@@ -140,6 +140,35 @@ TEST_F(ServerFrames, ImpossibleLengthsAreMalformed)
     }
 }
 
+// RFC 6455: a control frame (close, ping, pong and the reserved 11-15)
+// carries at most 125 bytes. A longer one fails as soon as its header is
+// seen, so its payload is never waited for or answered.
+TEST_F(ServerFrames, ControlFramesOver125BytesAreMalformed)
+{
+    const struct {
+        const char *name;
+        QByteArray header;
+        Outcome outcome;
+    } cases[] = {
+        {"ping of 125 bytes", bytes({0x89, 125}) + QByteArray(125, 'p'), Outcome::Frame},
+        {"ping of 126 bytes", bytes({0x89, 0x7E, 0, 126}), Outcome::Malformed},
+        {"masked ping of 200 bytes", bytes({0x89, 0xFE, 0, 200}), Outcome::Malformed},
+        {"ping of 1 MiB", bytes({0x89, 0x7F, 0, 0, 0, 0, 0, 0x10, 0, 0}), Outcome::Malformed},
+        {"pong of 126 bytes", bytes({0x8A, 0x7E, 0, 126}), Outcome::Malformed},
+        {"close of 300 bytes", bytes({0x88, 0x7E, 0x01, 0x2C}), Outcome::Malformed},
+        {"reserved control opcode", bytes({0x8F, 0x7E, 0, 126}), Outcome::Malformed},
+        {"data frame of 126 bytes waits", bytes({0x82, 0x7E, 0, 126}), Outcome::NeedMore},
+    };
+    for (const auto &c : cases) {
+        WebsocketRing fresh;
+        fresh.append(c.header);
+        const auto r = WebsocketFrame::readServerFrame(fresh);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        if (c.outcome == Outcome::Malformed)
+            EXPECT_TRUE(r.error.contains("control frame")) << c.name << ": " << r.error.toStdString();
+    }
+}
+
 TEST_F(ServerFrames, LargestFrameThatFitsIsRead)
 {
     const qint64 payload = WebsocketRing::capacity - 10;

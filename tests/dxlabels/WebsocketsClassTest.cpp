@@ -2,10 +2,13 @@
 #include "support/LocalSocketPair.h"
 #include "support/WebsocketTestFrames.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,21 +183,81 @@ TEST_F(WebsocketsClassTest, ReadingStopsWhenTheHandlerSaysSo)
     EXPECT_EQ(body, " two");
 }
 
-TEST_F(WebsocketsClassTest, MoreDataThanTheRingWaitsInTheSocket)
+TEST_F(WebsocketsClassTest, MoreDataThanTheRingWaitsAtTheSender)
 {
-    // Two frames of 600 kB: the second does not fit until the first is read.
+    // Two frames of 600 kB: the socket takes in no more than the ring holds,
+    // and the second frame comes once the first has been read.
     const QByteArray one = WebsocketTestFrames::serverFrame(2, "MSG" + QByteArray(600000, 'a'));
     const QByteArray two = WebsocketTestFrames::serverFrame(2, "MSG" + QByteArray(600000, 'b'));
-    ASSERT_TRUE(pair.sendToClient(one + two, 20000));
+    EXPECT_EQ(pair.client().readBufferSize(), WebsocketsClass::socketReadBufferBytes);
+    pair.server().write(one + two);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pair.client().bytesAvailable() >= WebsocketsClass::socketReadBufferBytes; }, 20000));
+    EXPECT_EQ(pair.client().bytesAvailable(), WebsocketsClass::socketReadBufferBytes);
     EXPECT_EQ(client.ReadNewData(), WebsocketRing::capacity);
     QString tag, body;
     ASSERT_TRUE(client.WebsocketRead(tag, body));
     EXPECT_EQ(body, QString(600000, 'a'));
     EXPECT_FALSE(client.WebsocketRead(tag, body));
-    EXPECT_GT(client.ReadNewData(), 0);
-    ASSERT_TRUE(client.WebsocketRead(tag, body));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            client.ReadNewData();
+            return client.WebsocketRead(tag, body);
+        },
+        20000));
     EXPECT_EQ(body, QString(600000, 'b'));
     EXPECT_EQ(client.BytesInInputBuffer(), 0);
+}
+
+// Whole frames that arrived before the receiver closed are still read; then
+// the ring's memory goes.
+TEST_F(WebsocketsClassTest, RingIsGivenBackOnceTheConnectionHasEnded)
+{
+    EXPECT_GE(client.bufferedMemory(), WebsocketRing::size);
+    deliver(WebsocketTestFrames::textFrame("MSG last words"));
+    QStringList bodies;
+    QObject::connect(&client, &WebsocketsClass::moreToRead, [&] {
+        client.ReadMessages([&](const QString &, const QString &body) {
+            bodies << body;
+            return true;
+        });
+    });
+    pair.server().disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bufferedMemory() == 0; }, 30000));
+    EXPECT_EQ(bodies, QStringList{" last words"});
+    EXPECT_EQ(client.ReadNewData(), 0);
+    QString tag, body;
+    EXPECT_FALSE(client.WebsocketRead(tag, body));
+}
+
+TEST_F(WebsocketsClassTest, ClosingGivesTheRingBack)
+{
+    deliver(WebsocketTestFrames::textFrame("MSG unread"));
+    client.Closing();
+    EXPECT_EQ(client.bufferedMemory(), 0);
+    EXPECT_EQ(client.BytesInInputBuffer(), 0);
+}
+
+// A receiver that takes nothing while commands (or pongs) go out: past the
+// bound the connection ends instead of the unsent bytes piling up.
+TEST_F(WebsocketsClassTest, ReceiverThatTakesNothingIsCutOffPastTheUnsentBound)
+{
+    pair.server().setReadBufferSize(1);
+    QSignalSpy errors(&client, &WebsocketsClass::frameError);
+    const QString command = "SET " + QString(60000, 'c');
+    qint64 mostUnsent = 0;
+    for (int i = 0; i < 4000 && !client.failed(); ++i) {
+        client.WebsocketWrite(command);
+        mostUnsent = std::max(mostUnsent, pair.client().bytesToWrite());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(client.failed());
+    EXPECT_LE(mostUnsent, WebsocketsClass::maxUnsentBytes);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(0).toString().contains("does not take what is sent"));
+    EXPECT_EQ(pair.client().state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(pair.client().bytesToWrite(), 0);
+    EXPECT_EQ(client.bufferedMemory(), 0);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "dxlabels/DxLabelRows.h"
+#include "dxlabels/WebsocketRing.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
+#include "support/SocketFlood.h"
 #include "support/WebsocketTestFrames.h"
 
 #include <QAccessible>
@@ -26,11 +28,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
 
 using Column = DxLabelRows::Column;
+
+// The most that the editor's connection held at any turn of the event loop.
+class BufferSampler
+{
+public:
+    explicit BufferSampler(WindowDxLabels &window)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, &window] {
+            mostAvailable = std::max(mostAvailable, window.TCPSocketAudio->bytesAvailable());
+            mostUnsent = std::max(mostUnsent, window.TCPSocketAudio->bytesToWrite());
+            if (window.audioWebsocket)
+                mostRing = std::max(mostRing, window.audioWebsocket->bufferedMemory());
+        });
+        timer.start();
+    }
+
+    qint64 mostAvailable = 0;
+    qint64 mostUnsent = 0;
+    qint64 mostRing = 0;
+
+private:
+    QTimer timer;
+};
 
 struct WindowDxLabelsTest : ::testing::Test {
     FakeDxReceiver receiver;
@@ -381,6 +409,97 @@ TEST_F(WindowDxLabelsTest, FloodingReceiverLeavesTheEventLoopTurningAndTheMessag
     EXPECT_FALSE(window->TextArea2->toPlainText().contains("flood")) << "the oldest lines are gone";
 }
 
+// Endless large messages: the socket takes in no more than the ring holds,
+// the messages go on being read, and "Disconnect" gives the memory back.
+TEST_F(WindowDxLabelsTest, MessageFloodKeepsTheBuffersBoundedAndDisconnectFreesThem)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    connectAndLoad();
+    EXPECT_EQ(window->TCPSocketAudio->readBufferSize(), WebsocketsClass::socketReadBufferBytes);
+    BufferSampler sampler(*window);
+    const qsizetype shownBefore = window->TextArea2->blockCount();
+    SocketFlood flood(qobject_cast<QTcpSocket *>(receiver.current()->parent()),
+                WebsocketTestFrames::serverFrame(2, "MSG flood " + QByteArray(256 * 1024, 'x')));
+    constexpr qint64 floodBytes = 64 * 1024 * 1024;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return flood.sent() >= floodBytes || sampler.mostAvailable > WebsocketsClass::socketReadBufferBytes; },
+        120000));
+    EXPECT_LE(sampler.mostAvailable, WebsocketsClass::socketReadBufferBytes);
+    EXPECT_LE(sampler.mostRing, WebsocketRing::size);
+    EXPECT_GT(window->TextArea2->blockCount(), shownBefore + 100) << "the messages are read as they come";
+
+    QTest::mouseClick(window->PushButtonDisconnect, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->audioWebsocket->bufferedMemory() == 0; }, 30000));
+    EXPECT_EQ(window->TCPSocketAudio->bytesAvailable(), 0);
+    EXPECT_EQ(window->TCPSocketAudio->bytesToWrite(), 0);
+}
+
+// Pings from a receiver that reads nothing: the pongs pile up only to the
+// bound, then the connection ends with a line in the event log. A ping
+// longer than a control frame may be ends the connection at once.
+TEST_F(WindowDxLabelsTest, PingFloodFromAReceiverThatNeverReadsEndsTheConnection)
+{
+    connectAndLoad();
+    receiver.current()->stopReading();
+    BufferSampler sampler(*window);
+    const auto cutOff = [&] { return logRows().filter("does not take what is sent").size() == 1; };
+    {
+        SocketFlood flood(qobject_cast<QTcpSocket *>(receiver.current()->parent()),
+                    WebsocketTestFrames::serverFrame(9, QByteArray(125, 'p')));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return cutOff() || sampler.mostUnsent > WebsocketsClass::maxUnsentBytes + (1 << 20); }, 120000));
+    }
+    EXPECT_TRUE(cutOff());
+    EXPECT_LE(sampler.mostUnsent, WebsocketsClass::maxUnsentBytes);
+    EXPECT_TRUE(window->LabelStatus->text().startsWith("Disconnected: ")) << window->LabelStatus->text().toStdString();
+    EXPECT_EQ(window->TCPSocketAudio->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(window->TCPSocketAudio->bytesToWrite(), 0);
+    EXPECT_EQ(window->audioWebsocket->bufferedMemory(), 0);
+
+    statuses.clear();
+    connectAndLoad();
+    receiver.current()->sendMessage(QByteArray(126, 'p'), 9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->LabelStatus->text().startsWith("Disconnected: "); }, 30000));
+    EXPECT_TRUE(logRows().constLast().contains("control frame")) << logRows().constLast().toStdString();
+    EXPECT_EQ(receiver.current()->pongs, 0);
+    EXPECT_EQ(window->audioWebsocket->bufferedMemory(), 0);
+}
+
+// Long messages without end: the message area keeps the newest characters.
+TEST_F(WindowDxLabelsTest, MessageAreaKeepsTheNewestCharacters)
+{
+    connectAndLoad();
+    const int count = 2 * WindowDxLabels::keptAreaCharacters / 4096;
+    QByteArray longOnes;
+    for (int i = 0; i < count; ++i)
+        longOnes += WebsocketTestFrames::textFrame("MSG long " + QByteArray::number(i) + ' ' + QByteArray(8000, 'y'));
+    receiver.current()->sendRaw(longOnes);
+    const QString last = "long " + QString::number(count - 1) + " yyy";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea2->toPlainText().contains(last); }, 120000));
+    EXPECT_LE(window->TextArea2->document()->characterCount(), WindowDxLabels::keptAreaCharacters);
+    EXPECT_FALSE(window->TextArea2->toPlainText().contains("long 0 ")) << "the oldest lines are gone";
+    EXPECT_TRUE(window->TextArea2->toPlainText().startsWith("ParseMessage: ")) << "whole lines go";
+}
+
+// A receiver that repeats an event without end leaves only the newest rows.
+TEST_F(WindowDxLabelsTest, EventLogKeepsTheNewestRows)
+{
+    connectAndLoad();
+    QByteArray repeats;
+    const int count = WindowDxLabels::keptLogRows / 4 + 10;
+    for (int i = 0; i < count; ++i)
+        repeats += WebsocketTestFrames::textFrame("MSG audio_init=" + QByteArray::number(i));
+    receiver.current()->sendRaw(repeats);
+    // Each such message sets this status once.
+    const QString answered = "Connected to 127.0.0.1:" + QString::number(receiver.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.count(answered) >= count + 1; }, 120000));
+    EXPECT_EQ(window->Listbox1->rowCount(), WindowDxLabels::keptLogRows);
+    EXPECT_NE(logRows().constFirst(), "Connected") << "the oldest rows are gone";
+}
+
 TEST_F(WindowDxLabelsTest, KeepaliveGoesOutWhileConnected)
 {
     connectAndLoad();
@@ -524,6 +643,24 @@ TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
     EXPECT_EQ(window->PopupMenuMode->currentIndex(), 4);
     window->ListboxMarkers->setSelectedRow(-1);
     EXPECT_EQ(window->TextFieldName->text(), "Beacon;A");
+}
+
+// Line ends and other control characters in a label's texts come from the
+// receiver; each is written as one blank, so every label stays one line.
+TEST_F(WindowDxLabelsTest, ExportWritesEachLabelOnOneLine)
+{
+    receiver.store.labels.clear();
+    receiver.store.add(5000, "Time\r\nsignal", 0).markerNotes = "line one\nline\ttwo\r";
+    receiver.store.add(6000, "Plain", 0);
+    connectAndLoad();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("labels.txt");
+    window->chooseExportFile = [&] { return path; };
+    QTest::mouseClick(window->PushButtonExport, Qt::LeftButton);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("102;5000;AM;Time  signal;0;0;0;Active;line one line two \n"
+                                         "103;6000;AM;Plain;0;0;0;Active;\n"));
 }
 
 TEST_F(WindowDxLabelsTest, ExportOntoAPipeIsRefusedAndLogged)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 TEST(TextUtil, ToNumberReadsTheLeadingDecimalNumber)
 {
@@ -53,6 +54,19 @@ TEST(TextUtil, ToIntegerTruncatesTowardZeroAndClamps)
     EXPECT_EQ(TextUtil::toInteger(-1e300), std::numeric_limits<qint64>::min());
     EXPECT_EQ(TextUtil::toInteger(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(TextUtil::toInteger(QStringLiteral("42 users")), 42);
+}
+
+TEST(TextUtil, SingleLineTurnsEachControlCharacterIntoOneBlank)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"plain text", "plain text"},
+        {"a\r\nb", "a  b"},
+        {"tab\there", "tab here"},
+        {QString("nul") + QChar(0) + "x" + QChar(0x1F), "nul x "},
+        {QString::fromUtf8("M\xC3\xBCnchen\x7F"), QString::fromUtf8("M\xC3\xBCnchen\x7F")},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(TextUtil::singleLine(in), out) << in.toStdString();
 }
 
 TEST(TimeValue, CountsFrom1904)
