@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype at = 1; at < bytes.size() && !reader.isFinished(); at += step)
         reader.feed(bytes.sliced(at, qMin(step, bytes.size() - at)));
     reader.finishInput();
+    while (reader.hasMoreWork())
+        reader.resume();
     if (reader.state() == HttpResponseReader::State::Done && reader.takeBody().size() > 4096)
         __builtin_trap();
     return 0;

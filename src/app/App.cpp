@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
+
 namespace {
 App *theApp = nullptr;
 }
@@ -29,6 +31,10 @@ App::App(int &argc, char **argv)
     , m_notifier(std::make_unique<DBusNotifier>())
 {
     theApp = this;
+    // A file-size limit (ulimit -f) then fails the write with EFBIG, as a full
+    // disk does, and the files' own handling keeps them whole; the signal's
+    // default would end the program with a cut line and unsaved settings.
+    std::signal(SIGXFSZ, SIG_IGN);
     setApplicationName(QStringLiteral("Tarnwick"));
     setApplicationVersion(Version());
     versionServer = QString::fromUtf8(BuildConfig::versionServer);

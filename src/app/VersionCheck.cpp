@@ -43,9 +43,17 @@ QString VersionCheck::queryValue() const
 
 QString VersionCheck::firstWord(const QByteArray &body)
 {
-    const QString text = QString::fromUtf8(body);
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    return space < 0 ? text : text.left(space);
+    // A space is one byte in UTF-8 and inside no other character's bytes.
+    const qsizetype space = body.indexOf(' ');
+    return QString::fromUtf8(space < 0 ? QByteArrayView(body) : QByteArrayView(body).first(space));
+}
+
+QString VersionCheck::tooLongText(qsizetype length)
+{
+    return QStringLiteral("Version check: the reply's first word has %1 characters, more than the %2 of any "
+                          "version number; no new version is offered")
+        .arg(length)
+        .arg(maxWordLength);
 }
 
 QString VersionCheck::versionDigits(const QString &word)
@@ -65,6 +73,10 @@ void VersionCheck::Event_PageReceived(const QString &, int, const Headers &, con
     const QString word = firstWord(body);
     if (TextUtil::equals(word, QStringLiteral("LATEST")))
         return;
+    if (word.size() > maxWordLength) {
+        DownloadLimitNote::noteLine(*this, tooLongText(word.size()));
+        return;
+    }
 
     QMessageBox dialog;
     dialog.setObjectName(QStringLiteral("NewVersionDialog"));

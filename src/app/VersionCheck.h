@@ -12,6 +12,10 @@ class VersionCheck : public HttpSocket
     Q_OBJECT
 
 public:
+    // "2.10.3" is six; a word longer than this is no version number, and a
+    // dialog would spend its time laying it out.
+    static constexpr qsizetype maxWordLength = 32;
+
     explicit VersionCheck(QObject *parent = nullptr);
 
     QString OS;
@@ -28,6 +32,8 @@ public:
     QString queryValue() const;
     // The reply's first word: the text before its first space.
     static QString firstWord(const QByteArray &body);
+    // The Debug line for a first word too long to be a version.
+    static QString tooLongText(qsizetype length);
     // The first word without its dots: the version's digits.
     static QString versionDigits(const QString &word);
     static QString newVersionMessage(const QString &word);

@@ -279,7 +279,10 @@ void WindowDxLabels::appendLog(const QString &row)
 
 void WindowDxLabels::setStatus(const QString &text)
 {
-    LabelStatus->setText(text);
+    // The status names the receiver's address, which may come from the
+    // directory download; the one-line label shows far less than this.
+    constexpr qsizetype shownCharacters = 256;
+    LabelStatus->setText(TextUtil::shortened(text, shownCharacters));
     emit statusChanged(text);
 }
 
@@ -288,7 +291,8 @@ void WindowDxLabels::showMessage(const QString &text)
     // Window-modal and not blocking, so the event loop (and the socket) go on.
     auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), QString(), QMessageBox::Ok, this);
     box->setTextFormat(Qt::PlainText);
-    box->setText(text);
+    constexpr qsizetype shownCharacters = 1024;
+    box->setText(TextUtil::shortened(text, shownCharacters));
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -19,23 +19,15 @@
 
 namespace {
 
-// A single paragraph costs layout time in proportion to its length, so the
-// areas show the start of a long message and say how long it was.
+// The areas show the start of a long message and say how long it was.
 constexpr qsizetype shownCharacters = 4096;
-
-QString shortened(const QString &text)
-{
-    if (text.size() <= shownCharacters)
-        return text;
-    return text.left(shownCharacters) + QStringLiteral("... (%1 characters)").arg(text.size());
-}
 
 void appendText(QPlainTextEdit *area, const QString &text)
 {
     QTextDocument *document = area->document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shortened(text) + TextUtil::lineEnd());
+    cursor.insertText(TextUtil::shortened(text, shownCharacters) + TextUtil::lineEnd());
     if (document->characterCount() <= WindowDxLabels::keptAreaCharacters)
         return;
     // Whole lines go, the oldest first.

@@ -16,8 +16,12 @@ QString text(const QString &what, qint64 limitBytes)
 
 void noteError(const HttpSocket &socket, int code, const QString &what)
 {
-    if (code != HttpSocket::bodyTooLargeError)
-        return;
+    if (code == HttpSocket::bodyTooLargeError)
+        noteLine(socket, text(what, socket.maxBodySize()));
+}
+
+void noteLine(const HttpSocket &socket, const QString &line)
+{
     // The main window the socket belongs to, else the open one. Looked up,
     // not created: a download that ends after the main window has closed
     // must not open it again.
@@ -28,7 +32,7 @@ void noteError(const HttpSocket &socket, int code, const QString &what)
     for (auto it = topLevel.cbegin(); it != topLevel.cend() && !window; ++it)
         window = qobject_cast<Window1 *>(*it);
     if (window)
-        window->AppendDebugLine(text(what, socket.maxBodySize()));
+        window->AppendDebugLine(line);
 }
 
 } // namespace DownloadLimitNote

@@ -13,6 +13,10 @@ namespace DownloadLimitNote {
 // other error is left to the caller's own handling.
 void noteError(const HttpSocket &socket, int code, const QString &what);
 
+// Writes the line to the Debug tab of the socket's main window, else of the
+// open one; none is opened for it.
+void noteLine(const HttpSocket &socket, const QString &line);
+
 // The Debug line for a download of the given limit.
 QString text(const QString &what, qint64 limitBytes);
 

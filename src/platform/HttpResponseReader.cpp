@@ -85,6 +85,19 @@ void HttpResponseReader::feed(QByteArrayView bytes)
 
 void HttpResponseReader::finishInput()
 {
+    m_inputEnded = true;
+    if (!m_moreWork)
+        endInput();
+}
+
+void HttpResponseReader::resume()
+{
+    if (m_moreWork)
+        parse();
+}
+
+void HttpResponseReader::endInput()
+{
     if (isFinished())
         return;
     if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose)
@@ -95,7 +108,12 @@ void HttpResponseReader::finishInput()
 
 void HttpResponseReader::parse()
 {
-    while (!isFinished()) {
+    m_moreWork = false;
+    for (int steps = 0; !isFinished(); ++steps) {
+        if (steps == maxStepsPerCall) {
+            m_moreWork = true;
+            break;
+        }
         if (m_state == State::Head) {
             if (!parseHead())
                 break;
@@ -117,6 +135,8 @@ void HttpResponseReader::parse()
         m_in.remove(0, m_inPos);
         m_inPos = 0;
     }
+    if (m_inputEnded && !m_moreWork)
+        endInput();
 }
 
 bool HttpResponseReader::takeLine(QByteArray &line)
@@ -246,6 +266,9 @@ bool HttpResponseReader::parseChunked()
             return false;
         if (line.isEmpty())
             m_state = State::Done;
+        else if (++m_trailerLines > maxHeaders)
+            // Trailer lines add nothing to the body, so its limit never ends them.
+            fail(QNetworkReply::ProtocolFailure);
         return true;
     }
     return false;
@@ -276,6 +299,7 @@ bool HttpResponseReader::appendBody(QByteArrayView bytes)
 void HttpResponseReader::fail(int code)
 {
     m_state = State::Failed;
+    m_moreWork = false;
     m_errorCode = code;
     m_body.clear();
     m_in.clear();

@@ -12,17 +12,31 @@
 // 1xx answers are skipped. A head that is not HTTP, a body cut short or a
 // body over maxBodySize fails with an error code of QNetworkReply's kind
 // (or HttpSocket::bodyTooLargeError).
+//
+// Each call does at most maxStepsPerCall steps of parsing (a head, a chunk's
+// size line, its data, its end), so a peer that sends a flood of tiny chunks
+// cannot hold the event loop: when hasMoreWork() says so after a call, the
+// caller calls resume() later, from its event loop, until it says no.
 class HttpResponseReader
 {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     enum class State { Head, Body, Done, Failed };
 
+    // A receiver's chunked answer has a few chunks of kilobytes; even 8 MiB
+    // in 4 KiB chunks is about 6000 steps, parsed in two calls.
+    static constexpr int maxStepsPerCall = 4096;
+
     explicit HttpResponseReader(qint64 maxBodySize);
 
     void feed(QByteArrayView bytes);
-    // The peer has closed the connection: no more bytes will come.
+    // The peer has closed the connection: no more bytes will come. Takes
+    // effect once the bytes already fed have been parsed.
     void finishInput();
+    // Bytes fed earlier are still waiting to be parsed.
+    bool hasMoreWork() const { return m_moreWork; }
+    // Parses the next slice of what is waiting.
+    void resume();
 
     State state() const { return m_state; }
     bool isFinished() const { return m_state == State::Done || m_state == State::Failed; }
@@ -39,6 +53,7 @@ private:
     enum class ChunkStep { Size, Data, DataEnd, Trailer };
 
     void parse();
+    void endInput();
     bool parseHead();
     bool parseChunked();
     bool takeLine(QByteArray &line);
@@ -57,5 +72,8 @@ private:
     BodyKind m_bodyKind = BodyKind::UntilClose;
     qint64 m_remaining = 0;
     ChunkStep m_chunkStep = ChunkStep::Size;
+    int m_trailerLines = 0;
     int m_errorCode = 0;
+    bool m_moreWork = false;
+    bool m_inputEnded = false;
 };

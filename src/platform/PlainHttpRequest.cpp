@@ -29,6 +29,7 @@ PlainHttpRequest::PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject 
     , m_url(url)
     , m_reader(maxBodySize)
 {
+    m_socket.setReadBufferSize(readBufferBytes);
     connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(requestHead(m_url)); });
     connect(&m_socket, &QTcpSocket::readyRead, this, &PlainHttpRequest::readAvailable);
     connect(&m_socket, &QTcpSocket::disconnected, this, &PlainHttpRequest::peerClosed);
@@ -70,19 +71,45 @@ void PlainHttpRequest::start()
 
 void PlainHttpRequest::readAvailable()
 {
-    if (m_delivered)
+    // While a slice is queued, the queued call reads what has come.
+    if (m_delivered || m_continueQueued)
         return;
     m_reader.feed(m_socket.readAll());
-    deliverIfDone();
+    afterWork();
+}
+
+void PlainHttpRequest::continueReading()
+{
+    m_continueQueued = false;
+    if (m_delivered)
+        return;
+    if (m_reader.hasMoreWork())
+        m_reader.resume();
+    else
+        m_reader.feed(m_socket.readAll());
+    afterWork();
 }
 
 void PlainHttpRequest::peerClosed()
 {
     if (m_delivered)
         return;
+    // At most the read buffer's worth: the reader parses it in slices and
+    // takes the close once it is through.
     m_reader.feed(m_socket.readAll());
     m_reader.finishInput();
+    afterWork();
+}
+
+void PlainHttpRequest::afterWork()
+{
     deliverIfDone();
+    if (m_delivered || m_continueQueued)
+        return;
+    if (m_reader.hasMoreWork() || m_socket.bytesAvailable() > 0) {
+        m_continueQueued = true;
+        QMetaObject::invokeMethod(this, &PlainHttpRequest::continueReading, Qt::QueuedConnection);
+    }
 }
 
 void PlainHttpRequest::socketFailed(QAbstractSocket::SocketError error)

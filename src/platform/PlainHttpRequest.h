@@ -16,11 +16,18 @@
 // while closing (a closing socket reports "disconnected") reaches this
 // request; the destructor cancels first, and a cancelled request emits
 // nothing more.
+//
+// Work per event is bounded: the socket holds at most readBufferBytes, and
+// what the reader cannot parse in one slice is parsed in further slices from
+// the event loop, so other receivers' answers and the timers go between.
 class PlainHttpRequest : public QObject
 {
     Q_OBJECT
 
 public:
+    // Four times a receiver's usual answer; a larger one comes in several reads.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
+
     PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject *parent);
     ~PlainHttpRequest() override;
 
@@ -36,8 +43,10 @@ signals:
 
 private:
     void readAvailable();
+    void continueReading();
     void peerClosed();
     void socketFailed(QAbstractSocket::SocketError error);
+    void afterWork();
     void deliverIfDone();
 
     QUrl m_url;
@@ -45,4 +54,5 @@ private:
     HttpResponseReader m_reader;
     QTcpSocket m_socket;
     bool m_delivered = false;
+    bool m_continueQueued = false;
 };

@@ -111,6 +111,13 @@ bool equals(QStringView a, QStringView b)
     return a == b;
 }
 
+QString shortened(const QString &text, qsizetype shown)
+{
+    if (text.size() <= shown)
+        return text;
+    return text.left(shown) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 QString lineEnd()
 {
     return QStringLiteral("\n");

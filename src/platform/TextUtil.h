@@ -20,6 +20,11 @@ qint64 toInteger(QStringView text);
 // The one equality of texts: exact, letter case counts.
 bool equals(QStringView a, QStringView b);
 
+// The first `shown` characters and how long the text was, for a text from
+// outside shown in a label, a message or a text area: laying out a single
+// paragraph costs time in proportion to its length.
+QString shortened(const QString &text, qsizetype shown);
+
 // The one line end: ends every line written to a file or the Debug tab.
 QString lineEnd();
 inline constexpr char lineEndChar = '\n';

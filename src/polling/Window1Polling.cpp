@@ -60,6 +60,11 @@ QString tooManyChannels(qint64 slot, qint64 count)
         .arg(UsersPage::maxChannels);
 }
 
+// The general JSON road costs many times the direct reading and runs in one
+// go; a receiver's line of 14 channels is a few KB, so a line this long that
+// needs it is refused rather than parsed.
+constexpr qsizetype maxJsonFallbackLine = 64 * 1024;
+
 QString shortened(const QString &line)
 {
     constexpr qsizetype shown = 200;
@@ -95,6 +100,14 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
             AppendDebugLine(tooManyChannels(slot, count));
         for (const UsersPage::ChannelEntry &entry : *entries)
             processChannelEntry(slot, entry);
+        return;
+    }
+    if (line.size() > maxJsonFallbackLine) {
+        reportBadUsersLine(slot, line,
+                           QStringLiteral("%1 characters and not in the usual form; lines of more than %2 are not "
+                                          "read as general JSON")
+                               .arg(line.size())
+                               .arg(maxJsonFallbackLine));
         return;
     }
     QJsonParseError parseError;

@@ -3,13 +3,16 @@
 
 #include "app/App.h"
 #include "app/VersionCheck.h"
+#include "mainwindow/Window1.h"
 #include "platform/SystemServices.h"
+#include "platform/TextUtil.h"
 #include "support/LocalHttpServer.h"
 #include "support/UrlCatcher.h"
 
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +136,8 @@ TEST_F(VersionCheckTest, NewerVersionOffersTheDownload)
 // (tabs are no word breaks) is shown as it stands, not as a live link.
 TEST_F(VersionCheckTest, MarkupInTheReplyIsShownAsPlainText)
 {
-    const QByteArray word = "<a\thref=\"http://elsewhere.example/\">9.99</a>";
+    // Within the length of a version word, which a longer one never reaches.
+    const QByteArray word = "<a\thref=\"http://x.example\">9</a>";
     QList<Qt::TextFormat> formats;
     QTimer answerer;
     answerer.setInterval(10);
@@ -149,6 +153,38 @@ TEST_F(VersionCheckTest, MarkupInTheReplyIsShownAsPlainText)
     runCheck(word + " is out");
     ASSERT_EQ(formats.size(), 1);
     EXPECT_EQ(formats[0], Qt::PlainText);
+}
+
+// Anyone on the path of the plain-http request can answer it. A first word
+// longer than any version number offers nothing: no dialog lays it out, and
+// the Debug tab says why.
+TEST_F(VersionCheckTest, AWordTooLongForAVersionShowsNoDialog)
+{
+    const struct {
+        qsizetype length;
+        bool offered;
+    } cases[] = {{VersionCheck::maxWordLength, true},
+                 {VersionCheck::maxWordLength + 1, false},
+                 {4000000, false}};
+    QTextEdit *debug = window1().TextAreaDebug();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        debug->clear();
+        QByteArray word(c.length, '9');
+        word[1] = '.';
+        DialogAnswerer answerer(QStringLiteral("Skip This Version"));
+        server.setHandler([word](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Response{200, word + " is out"};
+        });
+        QPointer<VersionCheck> check = new VersionCheck(&app());
+        check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 60000));
+        EXPECT_EQ(answerer.texts.size(), c.offered ? 1 : 0);
+        const QString line = VersionCheck::tooLongText(c.length);
+        EXPECT_EQ(debug->toPlainText().contains(line), !c.offered) << debug->toPlainText().left(300).toStdString();
+        EXPECT_EQ(app().lastUpdateCheckVersion, c.offered ? TextUtil::toInteger(QString(word).remove(u'.')) : 0);
+        app().lastUpdateCheckVersion = 0;
+    }
 }
 
 TEST_F(VersionCheckTest, FailedRequestShowsNothing)

@@ -58,6 +58,9 @@ std::vector<ReaderCase> readerCases()
          false, State::Failed, 0, {}, tooLarge},
         {"streamed body over the limit", "HTTP/1.1 200 OK\r\n\r\n" + QByteArray(65, 'x'), false, State::Failed, 0, {},
          tooLarge},
+        {"trailer that never ends", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n"
+                                        + QByteArray("T: v\r\n").repeated(1000),
+         false, State::Failed, 0, {}, protocol},
         {"head that never ends", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'h'), false, State::Failed, 0, {},
          protocol},
     };
@@ -104,4 +107,56 @@ TEST(HttpResponseReader, KeepsHeadersInOrderAndFindsThemInAnyCase)
     EXPECT_EQ(reader.headers(), expected);
     EXPECT_EQ(reader.header("CONTENT-TYPE"), QByteArray("text/plain"));
     EXPECT_TRUE(reader.header("Missing").isNull());
+}
+
+// A flood of tiny chunks arrives in one read: each call parses a bounded
+// slice and asks to be called again, and the slices add up to the answer.
+TEST(HttpResponseReader, ParsesAFloodOfChunksInBoundedSlices)
+{
+    constexpr int chunks = 20000; // three steps each: size, data, end
+    QByteArray body;
+    QByteArray input = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < chunks; ++i) {
+        const char byte = char('a' + i % 26);
+        body.append(byte);
+        input += "1\r\n" + QByteArray(1, byte) + "\r\n";
+    }
+    const QByteArray last = "0\r\n\r\n";
+    // A slice is a few milliseconds of work at most; the buffer holds many.
+    static_assert(HttpResponseReader::maxStepsPerCall <= 3 * chunks / 4);
+    const int leastCalls = (3 * chunks) / HttpResponseReader::maxStepsPerCall;
+
+    const struct {
+        const char *name;
+        QByteArray input;
+        bool peerCloses;
+        State state;
+    } cases[] = {
+        {"whole answer", input + last, false, State::Done},
+        {"whole answer, then the close", input + last, true, State::Done},
+        // The close counts only once what came before it has been parsed.
+        {"cut short by the close", input, true, State::Failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResponseReader reader(8 * 1024 * 1024);
+        reader.feed(c.input);
+        ASSERT_TRUE(reader.hasMoreWork()) << "one call parsed every chunk";
+        if (c.peerCloses)
+            reader.finishInput();
+        EXPECT_FALSE(reader.isFinished()) << "the close waits for the bytes before it";
+        int calls = 1;
+        while (reader.hasMoreWork()) {
+            ASSERT_FALSE(reader.isFinished());
+            reader.resume();
+            ++calls;
+            ASSERT_LE(calls, chunks) << "no progress";
+        }
+        EXPECT_GE(calls, leastCalls);
+        ASSERT_EQ(int(reader.state()), int(c.state));
+        if (c.state == State::Done)
+            EXPECT_EQ(reader.takeBody(), body);
+        else
+            EXPECT_EQ(reader.errorCode(), int(QNetworkReply::RemoteHostClosedError));
+    }
 }

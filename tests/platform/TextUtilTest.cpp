@@ -75,3 +75,19 @@ TEST(TimeValue, CountsFrom1904)
     EXPECT_DOUBLE_EQ(TimeValue::fromDateTime(unixEpoch), 2082844800.0);
     EXPECT_EQ(TimeValue::toDateTime(2082844800.0 + 60), unixEpoch.addSecs(60));
 }
+
+TEST(TextUtil, ShortenedKeepsTheStartAndSaysHowLongTheTextWas)
+{
+    const struct {
+        QString text;
+        qsizetype shown;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("short"), 5, QStringLiteral("short")},
+        {QStringLiteral("longer"), 5, QStringLiteral("longe... (6 characters)")},
+        {QString(4000000, u'9'), 3, QStringLiteral("999... (4000000 characters)")},
+        {QString(), 0, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextUtil::shortened(c.text, c.shown), c.expected) << c.text.size();
+}

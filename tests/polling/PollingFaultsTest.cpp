@@ -86,6 +86,37 @@ TEST_F(PollingFixture, LinesOfOtherShapesGoNoFurther)
     EXPECT_TRUE(window.KiwiSDR[7].oldLines[0].isEmpty());
 }
 
+// A line with a JSON escape takes the general JSON road, which parses the
+// whole line in one go: a line far longer than any receiver's is refused
+// there with a Debug line instead of holding the event loop.
+TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
+{
+    const struct {
+        const char *name;
+        qsizetype padding;
+        bool handled;
+    } cases[] = {
+        {"receiver-sized line", 2000, true},
+        {"just within the bound", 60000, true},
+        {"8 MB line", 8 * 1024 * 1024, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        configureReceivers(1);
+        const QString line = QStringLiteral(R"([{"i":0,"n":"o\/wl","g":")") + QString(c.padding, u'x')
+            + QStringLiteral(R"(","f":7040000,"m":"usb","t":"0:00:01","e":"","a":"192.0.2.5"}])");
+        window.ProcessLine(0, line);
+        EXPECT_EQ(window.KiwiSDR[0].oldLines[0], c.handled ? "7040.000 usb" : "");
+        const QStringList debug = debugLines();
+        EXPECT_EQ(countStartingWith(debug, "Skipped /users line of kiwi 0 ("), c.handled ? 0 : 1);
+        if (!c.handled) {
+            EXPECT_TRUE(debug.last().contains(QStringLiteral("not read as general JSON")));
+            EXPECT_LT(debug.last().size(), 1000) << "the Debug line shows the start of the line only";
+        }
+    }
+}
+
 // Channel numbers outside 0-13 get their Main tab row (when it can have one)
 // and go no further: no log line, segment, record or notice.
 TEST_F(PollingFixture, ChannelsOutsideTheTrackedRange)

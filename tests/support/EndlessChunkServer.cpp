@@ -1,0 +1,106 @@
+#include "support/EndlessChunkServer.h"
+
+#include <QByteArray>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int pollMs = 50;
+
+// Waits for the events on fd; false when the server is stopping.
+bool waitFor(int fd, short events, const std::atomic<bool> &stop)
+{
+    while (!stop.load()) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, pollMs);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+EndlessChunkServer::~EndlessChunkServer()
+{
+    m_stop = true;
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (std::thread &server : m_servers)
+        server.join();
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+bool EndlessChunkServer::start()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 16) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return false;
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void EndlessChunkServer::acceptLoop()
+{
+    while (waitFor(m_listener, POLLIN, m_stop)) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ++m_connections;
+        const std::lock_guard lock(m_mutex);
+        m_servers.emplace_back([this, fd] {
+            serve(fd);
+            ::close(fd);
+        });
+    }
+}
+
+void EndlessChunkServer::serve(int fd)
+{
+    // The request head, then the flood.
+    QByteArray request;
+    char buffer[4096];
+    while (!request.contains("\r\n\r\n")) {
+        if (!waitFor(fd, POLLIN, m_stop))
+            return;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            return;
+        if (got > 0)
+            request.append(buffer, got);
+    }
+    QByteArray flood = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray chunks = QByteArray("1\r\nx\r\n").repeated(64 * 1024 / 6);
+    qsizetype sent = 0;
+    while (waitFor(fd, POLLOUT, m_stop)) {
+        const ssize_t n = ::send(fd, flood.constData() + sent, size_t(flood.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            return; // the client has gone
+        }
+        m_bytesSent += n;
+        sent += n;
+        if (sent == flood.size()) {
+            flood = chunks;
+            sent = 0;
+        }
+    }
+}
