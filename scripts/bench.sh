@@ -12,3 +12,5 @@ for b in build-bench/bench/*; do
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true "$@"
 done
+echo "== start-up to a mapped window"
+scripts/startup-bench.sh

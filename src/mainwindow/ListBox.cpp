@@ -44,8 +44,15 @@ private:
 } // namespace
 
 ListBox::ListBox(QWidget *parent, int columns)
+    : ListBox(new ListBoxModel, parent)
+{
+    m_model->setParent(this);
+    setColumnCount(columns);
+}
+
+ListBox::ListBox(ListBoxModel *model, QWidget *parent)
     : QTableView(parent)
-    , m_model(new ListBoxModel(this))
+    , m_model(model)
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -80,7 +87,7 @@ ListBox::ListBox(QWidget *parent, int columns)
             heading->setSortIndicator(before->first, before->second);
     });
     setItemDelegate(new BackgroundDelegate(this));
-    setColumnCount(columns);
+    fitColumns();
 
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { emit rowDoubleClicked(index.row()); });

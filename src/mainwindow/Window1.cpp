@@ -178,11 +178,16 @@ void Window1::buildMainPage(QWidget *page)
     layout->addWidget(m_ListboxMain, QRect(40, 58, 786, 502), allEdges);
 }
 
-ListBox *Window1::makeLogList(QWidget *page)
+LogListBox *Window1::makeLogList(QWidget *page)
 {
-    ListBox *list = listBox(page, "ListboxLogs", 1, false);
+    auto *list = named(new LogListBox(page), "ListboxLogs");
     m_pageLayouts.at(1)->addWidget(list, QRect(40, 90, 786, 470), allEdges);
     m_ListboxLogs.append(list);
+    // Each list gets its view when first shown; whichever list shows, Tab
+    // goes from the pop-up to it and on to the button.
+    connect(list, &LogListBox::viewShown, this, [this](ListBox *view) {
+        focusOrder({m_PopupMenuLogsKiwiSelect, view, m_PushButton1});
+    });
     return list;
 }
 
@@ -327,7 +332,8 @@ int Window1::menuBarHeight() const
 void Window1::applyFocusOrder()
 {
     // Chained once every page sits in the window, so the chains hold.
-    focusOrder({m_PopupMenuLogsKiwiSelect, m_ListboxLogs.first(), m_PushButton1});
+    // The shown log list's view joins this chain when it shows (makeLogList).
+    focusOrder({m_PopupMenuLogsKiwiSelect, m_PushButton1});
     focusOrder({m_ListboxSetup, m_PushButtonUpdateSetup, m_TextFieldUpdateRate,
                 m_PushButtonAddSetupLine, m_TextFieldIgnoreIP, m_CheckBoxStatus});
     focusOrder({m_ListboxAlarms, m_PushButtonEnableAll, m_PushButtonDisableAll,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ListBox.h"
+#include "mainwindow/LogListBox.h"
 #include "platform/HttpSocket.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
@@ -56,7 +57,7 @@ public:
     ListBox *ListboxMain() const { return m_ListboxMain; }
     QComboBox *PopupMenuLogsKiwiSelect() const { return m_PopupMenuLogsKiwiSelect; }
     // The log list of a receiver slot (0 to 20); nullptr for any other index.
-    ListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
+    LogListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
     int ListboxLogsCount() const { return int(m_ListboxLogs.size()); }
     QPushButton *PushButton1() const { return m_PushButton1; }
     QPushButton *PushButtonAddSetupLine() const { return m_PushButtonAddSetupLine; }
@@ -166,6 +167,7 @@ public:
     bool _EditClearList_Action();
     bool _EditCopyAllText_Action();
     void CopyListboxtext(const ListBox *list);
+    void CopyListboxtext(const LogListBox *list);
     // Whether "Copy All Text" is enabled for the tab that shows.
     bool copyAllTextEnabled() const;
 
@@ -286,12 +288,12 @@ private:
     void bindSubsystemHandlers();
     void runOpenHandlers();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    ListBox *makeLogList(QWidget *page);
+    LogListBox *makeLogList(QWidget *page);
     void applyPollingPeriod();
     void applyFocusOrder();
     int menuBarHeight() const;
     void addReceiverToPopups(int slot);
-    ListBox *shownLogList() const;
+    LogListBox *shownLogList() const;
     // The Add / Delete contextual menu that the Setup and Alarms lists share;
     // contextualRow keeps the row under the pointer for the chosen item.
     bool constructAddDeleteMenu(ListBox *list, QMenu &menu, int x, int y);
@@ -301,7 +303,7 @@ private:
     QList<AnchorLayout *> m_pageLayouts;
     ListBox *m_ListboxMain = nullptr;
     QComboBox *m_PopupMenuLogsKiwiSelect = nullptr;
-    QList<ListBox *> m_ListboxLogs;
+    QList<LogListBox *> m_ListboxLogs;
     QPushButton *m_PushButton1 = nullptr;
     QPushButton *m_PushButtonAddSetupLine = nullptr;
     QPushButton *m_PushButtonUpdateSetup = nullptr;

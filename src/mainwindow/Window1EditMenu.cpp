@@ -35,7 +35,7 @@ void Window1::Event_EnableMenuItems()
 
 bool Window1::_EditClearList_Action()
 {
-    if (ListBox *list = shownLogList())
+    if (LogListBox *list = shownLogList())
         list->deleteAllRows();
     return true;
 }
@@ -47,7 +47,7 @@ bool Window1::_EditCopyAllText_Action()
         CopyListboxtext(m_ListboxMain);
         break;
     case LogsPage:
-        if (const ListBox *list = shownLogList())
+        if (const LogListBox *list = shownLogList())
             CopyListboxtext(list);
         break;
     case DebugPage:
@@ -63,6 +63,11 @@ bool Window1::_EditCopyAllText_Action()
 }
 
 void Window1::CopyListboxtext(const ListBox *list)
+{
+    QGuiApplication::clipboard()->setText(ListText::copyText(list->allCellTexts()));
+}
+
+void Window1::CopyListboxtext(const LogListBox *list)
 {
     QGuiApplication::clipboard()->setText(ListText::copyText(list->allCellTexts()));
 }

@@ -9,20 +9,20 @@ constexpr int logRowsKept = 501;
 
 void Window1::PopupMenuLogsKiwiSelect_Change()
 {
-    for (ListBox *list : std::as_const(m_ListboxLogs))
+    for (LogListBox *list : std::as_const(m_ListboxLogs))
         list->hide();
-    if (ListBox *shown = shownLogList())
+    if (LogListBox *shown = shownLogList())
         shown->show();
 }
 
-ListBox *Window1::shownLogList() const
+LogListBox *Window1::shownLogList() const
 {
     return ListboxLogs(m_PopupMenuLogsKiwiSelect->currentIndex());
 }
 
 void Window1::AppendLogLine(int slot, const QString &line)
 {
-    ListBox *list = ListboxLogs(slot);
+    LogListBox *list = ListboxLogs(slot);
     if (!list)
         return;
     while (list->rowCount() >= logRowsKept)
