@@ -2,6 +2,7 @@
 
 #include "mainwindow/ListBox.h"
 #include "platform/HttpSocket.h"
+#include "polling/IgnoreFile.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
 #include "polling/TunedFreqClass.h"
@@ -361,6 +362,7 @@ private:
     void blankMainRowsFrom(qint64 row);
     void appendLogListRow(qint64 slot, const QString &line);
     std::function<QDateTime()> pollingClock;
+    IgnoreFile m_ignoreFile;
 
     // ---- end of polling private ----
 

@@ -70,6 +70,8 @@ QString shortened(const QString &line)
 
 void Window1::Timer1_Action()
 {
+    // Edits to the ignore file apply from this tick on.
+    m_ignoreFile.lookAgain();
     for (qint64 slot = 0; slot <= app().numberOfKiwiSDR - 1; ++slot)
         GetUsersPage(slot);
     for (qint64 slot = 0; slot <= app().numberOfKiwiSDR - 1; ++slot)
