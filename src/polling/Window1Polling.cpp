@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeZone>
@@ -60,6 +61,13 @@ QString tooManyChannels(qint64 slot, qint64 count)
         .arg(UsersPage::maxChannels);
 }
 
+QString textCut(qint64 slot)
+{
+    return QStringLiteral("Kiwi %1 sent a channel text longer than %2 characters; only its start is kept")
+        .arg(slot)
+        .arg(UsersPage::maxFieldChars);
+}
+
 QString shortened(const QString &line)
 {
     constexpr qsizetype shown = 200;
@@ -95,8 +103,13 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
     if (const auto entries = UsersLineReader::read(line, UsersPage::maxChannels, &count)) {
         if (!setChannelCount(slot, count))
             AppendDebugLine(tooManyChannels(slot, count));
-        for (const UsersPage::ChannelEntry &entry : *entries)
+        bool cut = false;
+        for (const UsersPage::ChannelEntry &entry : *entries) {
+            cut = cut || entry.cut;
             processChannelEntry(slot, entry);
+        }
+        if (cut)
+            AppendDebugLine(textCut(slot));
         return;
     }
     QJsonParseError parseError;
@@ -112,6 +125,11 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
     const QJsonArray channels = document.array();
     if (!setChannelCount(slot, channels.size()))
         AppendDebugLine(tooManyChannels(slot, channels.size()));
+    bool cut = false;
+    const auto tellCut = qScopeGuard([&] {
+        if (cut)
+            AppendDebugLine(textCut(slot));
+    });
     for (qsizetype i = 0; i < UsersPage::boundedChannelCount(channels.size()); ++i) {
         const QJsonValue element = channels.at(i);
         UsersPage::ChannelEntry entry;
@@ -125,6 +143,7 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
             reportBadUsersLine(slot, line, problem);
             return;
         }
+        cut = cut || entry.cut;
         processChannelEntry(slot, entry);
     }
 }
@@ -138,6 +157,8 @@ void Window1::ProcessReceiver(qint64 slot, const QJsonObject &entry)
                            QLatin1String("a channel's ") + problem);
         return;
     }
+    if (channel.cut)
+        AppendDebugLine(textCut(slot));
     processChannelEntry(slot, channel);
 }
 
