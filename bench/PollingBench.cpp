@@ -6,6 +6,8 @@
 #include "platform/Folders.h"
 #include "polling/UsersPage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -69,18 +71,33 @@ void BM_ProcessLineAllChanged(benchmark::State &state)
 }
 BENCHMARK(BM_ProcessLineAllChanged);
 
-// Arg 1: every channel's ignore test looks up the ignore file (absent here),
-// as it must on every test. Arg 0: the address prefix settles every test, so
-// the same tick without those 294 file lookups.
+// One quiet tick as the running program has it: the tick itself (its
+// requests left out: no receiver is asked), every receiver's unchanged reply
+// handled, then every health judgement. Arg ignoreFile: 0 the address prefix
+// settles every ignore test, 1 no ignore file, 2 an ignore file of a few
+// ranges that hold none of the channels.
 void BM_QuietTick21Receivers(benchmark::State &state)
 {
     configure();
-    app().ignoreIP = state.range(0) ? QString() : QStringLiteral("192.0.2.");
+    const int ignoreFile = int(state.range(0));
+    app().ignoreIP = ignoreFile == 0 ? QStringLiteral("192.0.2.") : QString();
+    const QString ignorePath = QDir(Folders::documentsFolder()).filePath(QStringLiteral("tarnwick-ignore.txt"));
+    QFile::remove(ignorePath);
+    if (ignoreFile == 2) {
+        QFile file(ignorePath);
+        if (!file.open(QIODevice::WriteOnly))
+            state.SkipWithError("cannot write the ignore file");
+        for (int r = 0; r < 20; ++r)
+            file.write(QByteArray::number(15000 + r * 100) + '-' + QByteArray::number(15000 + r * 100 + 50) + '\n');
+    }
     const QString body = usersLine(7000000) + u'\n';
     Window1 &window = window1();
     for (int slot = 0; slot < receivers; ++slot)
         window.ProcessLine(slot, usersLine(7000000));
     for (auto _ : state) {
+        app().numberOfKiwiSDR = 0;
+        window.Timer1_Action();
+        app().numberOfKiwiSDR = receivers;
         for (int slot = 0; slot < receivers; ++slot) {
             for (const QString &line : UsersPage::bracketedLines(body))
                 window.ProcessLine(slot, line);
@@ -89,8 +106,15 @@ void BM_QuietTick21Receivers(benchmark::State &state)
             window.CheckKiwiStatus(slot);
     }
     app().ignoreIP.clear();
+    QFile::remove(ignorePath);
 }
-BENCHMARK(BM_QuietTick21Receivers)->ArgName("ignoreFileLookups")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuietTick21Receivers)
+    ->ArgName("ignoreFile")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,8 +3,10 @@
 #include "mainwindow/ListBox.h"
 #include "mainwindow/LogListBox.h"
 #include "platform/HttpSocket.h"
+#include "polling/IgnoreFile.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
+#include "polling/PreparedEntries.h"
 #include "polling/TunedFreqClass.h"
 #include "rankings/SnrGraphingClass.h"
 #include "usage/BarGraphClass.h"
@@ -351,7 +353,7 @@ private:
 
     // ---- polling private ----
     QDateTime pollingNow() const;
-    void processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &entry);
+    void processChannelEntry(qint64 slot, const PreparedEntry &prepared);
     void updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
                        double timeValue);
     void postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser);
@@ -363,6 +365,8 @@ private:
     void blankMainRowsFrom(qint64 row);
     void appendLogListRow(qint64 slot, const QString &line);
     std::function<QDateTime()> pollingClock;
+    IgnoreFile m_ignoreFile;
+    PreparedEntries m_preparedEntries;
 
     // ---- end of polling private ----
 

@@ -19,6 +19,18 @@ QString notRegular()
     return QStringLiteral("not a regular file");
 }
 
+Stamp stampOf(const struct stat &info)
+{
+    Stamp stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.mode = info.st_mode;
+    stamp.size = info.st_size;
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
 Opened failed(Status status, const QString &problem)
 {
     Opened result;
@@ -109,6 +121,7 @@ Contents readBytes(const QString &path, qint64 maxBytes, bool whole)
     bytes.truncate(have);
     result.status = Status::Ok;
     result.bytes = bytes;
+    result.stamp = stampOf(info);
     return result;
 }
 
@@ -140,6 +153,16 @@ int Descriptor::release()
 Opened openForReading(const QString &path)
 {
     return openRegular(path, O_RDONLY);
+}
+
+std::optional<Stamp> look(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return stampOf(info);
 }
 
 Contents read(const QString &path, qint64 maxBytes)

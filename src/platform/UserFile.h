@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // The one way the program opens the user's files (settings, logs, tuning
 // records, lists it reads or writes). Only regular files are used: a pipe,
 // a device or a folder put in a file's place is refused at once instead of
@@ -51,11 +53,32 @@ struct Opened
 // Opens a regular file for reading.
 Opened openForReading(const QString &path);
 
+// What tells one state of a file from another without reading it: which
+// file it is (device and inode), its kind, size and times of change. A
+// rewrite in place, a file renamed over it and an edit that keeps the old
+// modification time all give a different stamp.
+struct Stamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint32 mode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const Stamp &) const = default;
+};
+
+// The stamp of what is at path, without opening it; nullopt when nothing
+// can be looked at there (missing, no name, no access).
+std::optional<Stamp> look(const QString &path);
+
 struct Contents
 {
     Status status = Status::Failed;
     QByteArray bytes;
     QString problem; // why it was not read
+    Stamp stamp;     // of the file that was read, when it was
 
     bool ok() const { return status == Status::Ok; }
 };

@@ -4,6 +4,8 @@
 #include "platform/TextUtil.h"
 #include "platform/UserFile.h"
 
+#include <algorithm>
+
 namespace IgnoreRules {
 
 bool prefixMatches(QStringView prefix, QStringView address)
@@ -19,18 +21,24 @@ std::optional<KHzRange> parseLine(QStringView line)
     return KHzRange::fromLowDashHigh(line);
 }
 
-bool textIgnores(QStringView fileText, double kHz)
+QList<KHzRange> rules(QStringView fileText)
 {
     // Editors on some systems start a UTF-8 file with a byte-order mark; it
     // would otherwise turn the first line's low end into 0.
     if (fileText.startsWith(QChar(0xFEFF)))
         fileText = fileText.sliced(1);
+    QList<KHzRange> found;
     for (const QStringView line : fileText.tokenize(QChar(TextUtil::lineEndChar))) {
-        const auto range = parseLine(line);
-        if (range && range->contains(kHz))
-            return true;
+        if (const auto range = parseLine(line))
+            found.append(*range);
     }
-    return false;
+    return found;
+}
+
+bool textIgnores(QStringView fileText, double kHz)
+{
+    const QList<KHzRange> ranges = rules(fileText);
+    return std::any_of(ranges.cbegin(), ranges.cend(), [kHz](const KHzRange &range) { return range.contains(kHz); });
 }
 
 bool fileIgnores(const QString &path, double kHz, QString *problem)

@@ -2,6 +2,7 @@
 
 #include "polling/KHzRange.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -14,8 +15,7 @@ namespace IgnoreRules {
 
 inline constexpr char fileName[] = "tarnwick-ignore.txt";
 
-// Anything larger is no ignore file a person wrote; reading it on every
-// channel entry would stall the program.
+// Anything larger is no ignore file a person wrote.
 inline constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
 // True when the prefix is not empty and the address begins with it.
@@ -23,6 +23,9 @@ bool prefixMatches(QStringView prefix, QStringView address);
 
 // One line of the ignore file: a rule only when it holds exactly one "-".
 std::optional<KHzRange> parseLine(QStringView line);
+
+// The rules of the file's text, in file order.
+QList<KHzRange> rules(QStringView fileText);
 
 // True when a rule of the file's text holds the frequency.
 bool textIgnores(QStringView fileText, double kHz);

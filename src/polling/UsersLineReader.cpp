@@ -39,6 +39,7 @@ public:
         skipSpace();
         return m_at < m_text.size() ? m_text[m_at].unicode() : 0;
     }
+    qsizetype at() const { return m_at; }
     bool atEnd()
     {
         skipSpace();
@@ -158,13 +159,25 @@ bool isTextKey(Key key)
         || key == KeyExtension;
 }
 
-bool readObject(Cursor &cursor, UsersPage::ChannelEntry &entry)
+// The values of one object, still pointing into the line.
+struct Fields
+{
+    qint64 channel = 0;
+    double hz = 0.0;
+    qint64 campers = 0;
+    QStringView location;
+    QStringView address;
+    QStringView name;
+    QStringView mode;
+    QStringView connectedTime;
+    QStringView extension;
+};
+
+bool readObject(Cursor &cursor, Fields &fields)
 {
     if (!cursor.take(u'{'))
         return false;
     unsigned seen = 0;
-    QStringView location;
-    QStringView name;
     if (cursor.take(u'}'))
         return true;
     do {
@@ -188,12 +201,12 @@ bool readObject(Cursor &cursor, UsersPage::ChannelEntry &entry)
             if (!isTextKey(key))
                 return false;
             switch (key) {
-            case KeyLocation: location = value; break;
-            case KeyAddress: entry.address = value.toString(); break;
-            case KeyName: name = value; break;
-            case KeyMode: entry.mode = value.toString(); break;
-            case KeyTime: entry.connectedTime = value.toString(); break;
-            case KeyExtension: entry.extension = value.toString(); break;
+            case KeyLocation: fields.location = value; break;
+            case KeyAddress: fields.address = value; break;
+            case KeyName: fields.name = value; break;
+            case KeyMode: fields.mode = value; break;
+            case KeyTime: fields.connectedTime = value; break;
+            case KeyExtension: fields.extension = value; break;
             default: break;
             }
         } else if (next == u'-' || (next >= u'0' && next <= u'9')) {
@@ -203,41 +216,39 @@ bool readObject(Cursor &cursor, UsersPage::ChannelEntry &entry)
             if (key == KeyOther)
                 continue;
             if (key == KeyHz)
-                entry.hz = value;
+                fields.hz = value;
             else if (key == KeyChannel)
-                entry.channel = TextUtil::toInteger(value);
+                fields.channel = TextUtil::toInteger(value);
             else if (key == KeyCampers)
-                entry.campers = TextUtil::toInteger(value);
+                fields.campers = TextUtil::toInteger(value);
             else
                 return false;
         } else {
             return false;
         }
     } while (cursor.take(u','));
-    if (!cursor.take(u'}'))
-        return false;
-    entry.location = UsersPage::percentDecoded(location.toString());
-    entry.name = UsersPage::percentDecoded(name.toString());
-    return true;
+    return cursor.take(u'}');
 }
 
 } // namespace
 
-std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line, qsizetype keep, qsizetype *count)
+std::optional<QList<QStringView>> objects(QStringView line, qsizetype keep, qsizetype *count)
 {
     Cursor cursor(line);
     if (!cursor.take(u'['))
         return std::nullopt;
-    QList<UsersPage::ChannelEntry> entries;
+    QList<QStringView> spans;
     qsizetype seen = 0;
     if (!cursor.take(u']')) {
         do {
-            UsersPage::ChannelEntry entry;
-            if (!readObject(cursor, entry))
+            Fields fields;
+            cursor.skipSpace();
+            const qsizetype start = cursor.at();
+            if (!readObject(cursor, fields))
                 return std::nullopt;
             // A line of millions of entries costs its reading and no more.
             if (seen++ < keep)
-                entries.append(std::move(entry));
+                spans.append(line.sliced(start, cursor.at() - start));
         } while (cursor.take(u','));
         if (!cursor.take(u']'))
             return std::nullopt;
@@ -246,6 +257,38 @@ std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line, qsizetype k
         return std::nullopt;
     if (count)
         *count = seen;
+    return spans;
+}
+
+UsersPage::ChannelEntry entryOf(QStringView object)
+{
+    Cursor cursor(object);
+    Fields fields;
+    readObject(cursor, fields);
+    UsersPage::ChannelEntry entry;
+    entry.channel = fields.channel;
+    entry.hz = fields.hz;
+    entry.campers = fields.campers;
+    bool cut = false;
+    entry.address = UsersPage::keptText(fields.address, &cut);
+    entry.mode = UsersPage::keptText(fields.mode, &cut);
+    entry.connectedTime = UsersPage::keptText(fields.connectedTime, &cut);
+    entry.extension = UsersPage::keptText(fields.extension, &cut);
+    entry.location = UsersPage::percentDecoded(UsersPage::keptText(fields.location, &cut));
+    entry.name = UsersPage::percentDecoded(UsersPage::keptText(fields.name, &cut));
+    entry.cut = cut;
+    return entry;
+}
+
+std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line, qsizetype keep, qsizetype *count)
+{
+    const auto spans = objects(line, keep, count);
+    if (!spans)
+        return std::nullopt;
+    QList<UsersPage::ChannelEntry> entries;
+    entries.reserve(spans->size());
+    for (const QStringView object : *spans)
+        entries.append(entryOf(object));
     return entries;
 }
 

@@ -18,8 +18,17 @@
 // line they give the same entries.
 namespace UsersLineReader {
 
-// Entries past the first `keep` are checked but not kept; *count, when
-// given, gets how many the line holds.
+// The channel objects of a line of that shape, each as its text in the
+// line, or nullopt. Entries past the first `keep` are checked but not kept;
+// *count, when given, gets how many the line holds.
+std::optional<QList<QStringView>> objects(QStringView line,
+                                          qsizetype keep = std::numeric_limits<qsizetype>::max(),
+                                          qsizetype *count = nullptr);
+
+// One object that objects() returned, read as an entry.
+UsersPage::ChannelEntry entryOf(QStringView object);
+
+// objects() and entryOf() in one.
 std::optional<QList<UsersPage::ChannelEntry>> read(QStringView line,
                                                    qsizetype keep = std::numeric_limits<qsizetype>::max(),
                                                    qsizetype *count = nullptr);

@@ -11,14 +11,31 @@
 
 namespace UsersPage {
 
-QStringList bracketedLines(const QString &content)
+QStringList bracketedLines(const QString &content, qsizetype keep, qsizetype *count)
 {
     QStringList lines;
-    for (const QStringView line : QStringView(content).split(u'\n')) {
-        if (line.startsWith(u'[') && line.endsWith(u']'))
+    qsizetype found = 0;
+    for (const QStringView line : QStringView(content).tokenize(u'\n')) {
+        if (!line.startsWith(u'[') || !line.endsWith(u']'))
+            continue;
+        if (found++ < keep)
             lines.append(line.toString());
     }
+    if (count)
+        *count = found;
     return lines;
+}
+
+QString keptText(QStringView text, bool *cut)
+{
+    if (text.size() <= maxFieldChars)
+        return text.toString();
+    if (cut)
+        *cut = true;
+    qsizetype size = maxFieldChars;
+    if (text[size - 1].isHighSurrogate())
+        --size;
+    return text.first(size).toString();
 }
 
 namespace {
@@ -35,6 +52,11 @@ bool readText(const QJsonObject &object, QLatin1String key, QString &out, QStrin
     }
     out = value.toString();
     return true;
+}
+
+QString kept(const QString &text, bool &cut)
+{
+    return text.size() <= maxFieldChars ? text : keptText(text, &cut);
 }
 
 bool readNumber(const QJsonObject &object, QLatin1String key, double &out, QString *problem)
@@ -78,8 +100,12 @@ bool readEntry(const QJsonObject &object, ChannelEntry &entry, QString *problem)
         && readInteger(object, QLatin1String("ca"), read.campers, problem);
     if (!ok)
         return false;
-    read.location = percentDecoded(location);
-    read.name = percentDecoded(name);
+    read.address = kept(read.address, read.cut);
+    read.mode = kept(read.mode, read.cut);
+    read.connectedTime = kept(read.connectedTime, read.cut);
+    read.extension = kept(read.extension, read.cut);
+    read.location = percentDecoded(kept(location, read.cut));
+    read.name = percentDecoded(kept(name, read.cut));
     entry = std::move(read);
     return true;
 }

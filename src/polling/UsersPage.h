@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <limits>
 
 // The receiver's /users page: one JSON array per line, one object per channel.
 namespace UsersPage {
@@ -18,8 +21,24 @@ inline qint64 boundedChannelCount(qint64 count)
     return qBound<qint64>(0, count, maxChannels);
 }
 
-// The lines of a reply that begin with "[" and end with "]", unchanged.
-QStringList bracketedLines(const QString &content);
+// A receiver sends its channels as one line; a reply of more is cut here,
+// so that one reply costs a bounded amount of work and of log files.
+inline constexpr qsizetype maxLinesPerReply = 4;
+
+// A receiver's names, places and addresses are a few dozen characters; a
+// text field is kept up to this many characters as received (before any
+// percent-decoding), so that a huge one costs neither memory nor file space
+// on every poll.
+inline constexpr qsizetype maxFieldChars = 1024;
+
+// The lines of a reply that begin with "[" and end with "]", unchanged; only
+// the first `keep` of them. *count, when given, gets how many there are.
+QStringList bracketedLines(const QString &content, qsizetype keep = std::numeric_limits<qsizetype>::max(),
+                           qsizetype *count = nullptr);
+
+// The first maxFieldChars characters of a text field, never half of a
+// surrogate pair; *cut, when given, is set when something was left out.
+QString keptText(QStringView text, bool *cut = nullptr);
 
 // One channel entry as the tracking reads it. Absent keys give 0 or empty text.
 struct ChannelEntry
@@ -33,6 +52,7 @@ struct ChannelEntry
     QString connectedTime;
     QString extension;
     qint64 campers = 0;
+    bool cut = false;  // a text field was longer than maxFieldChars
 
     double kHz() const { return hz / 1000.0; }
     bool busy() const { return kHz() > 0.0; }

@@ -11,8 +11,8 @@
 #include <QUrl>
 
 namespace {
-// The ignore file is read for every channel entry: a problem with it is told
-// once, and again only after it has changed.
+// The ignore file is tested for every channel entry: a problem with it is
+// told once, and again only after it has changed.
 QString lastIgnoreFileProblem;
 } // namespace
 
@@ -20,13 +20,12 @@ bool Window1::ShouldIgnore(double kHz, const QString &address)
 {
     if (IgnoreRules::prefixMatches(app().ignoreIP, address))
         return true;
-    const QString path = IgnoreRules::filePath();
-    QString problem;
-    const bool ignore = IgnoreRules::fileIgnores(path, kHz, &problem);
+    const bool ignore = m_ignoreFile.holds(kHz);
+    const QString &problem = m_ignoreFile.problem();
     if (problem != lastIgnoreFileProblem) {
         lastIgnoreFileProblem = problem;
         if (!problem.isEmpty())
-            AppendDebugLine(QLatin1String("Could not read ") + path + QLatin1String(": ") + problem);
+            AppendDebugLine(QLatin1String("Could not read ") + m_ignoreFile.path() + QLatin1String(": ") + problem);
     }
     return ignore;
 }

@@ -8,6 +8,7 @@
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
 #include "polling/NoticeTexts.h"
+#include "polling/PreparedEntries.h"
 #include "polling/ReceiverHealth.h"
 #include "polling/UsersLineReader.h"
 #include "polling/UsersPage.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeZone>
@@ -35,12 +37,27 @@ bool isTrackedChannel(qint64 channel)
 
 // The same moment on the local wall-clock scale of the last-reply times.
 // Qt's own zone tables answer this without asking the C library to re-read
-// the zone file, which it otherwise does on every call.
+// the zone file, which it otherwise does on every call. The offset holds
+// from the moment it was found up to the zone's next transition, so it is
+// looked up again only when a moment falls outside that stretch.
 double localTimeValue(const QDateTime &moment)
 {
     static const QTimeZone systemZone = QTimeZone::systemTimeZone();
+    static qint64 validFromMs = 1;
+    static qint64 validUntilMs = 0;
+    static int offsetSeconds = 0;
     const QDateTime utc = moment.toUTC();
-    return TimeValue::fromDateTime(utc) + systemZone.offsetFromUtc(utc);
+    const qint64 ms = utc.toMSecsSinceEpoch();
+    if (ms < validFromMs || ms >= validUntilMs) {
+        offsetSeconds = systemZone.offsetFromUtc(utc);
+        const QTimeZone::OffsetData next = systemZone.nextTransition(utc);
+        validFromMs = ms;
+        if (next.atUtc.isValid())
+            validUntilMs = next.atUtc.toMSecsSinceEpoch();
+        else // no further transition, or a zone that cannot tell: found again each time
+            validUntilMs = systemZone.hasTransitions() ? std::numeric_limits<qint64>::max() : ms;
+    }
+    return TimeValue::fromDateTime(utc) + offsetSeconds;
 }
 
 // Stores the slot's channel count, cut to the rows the Main tab has; false
@@ -65,6 +82,13 @@ QString tooManyChannels(qint64 slot, qint64 count)
 // needs it is refused rather than parsed.
 constexpr qsizetype maxJsonFallbackLine = 64 * 1024;
 
+QString textCut(qint64 slot)
+{
+    return QStringLiteral("Kiwi %1 sent a channel text longer than %2 characters; only its start is kept")
+        .arg(slot)
+        .arg(UsersPage::maxFieldChars);
+}
+
 QString shortened(const QString &line)
 {
     constexpr qsizetype shown = 200;
@@ -75,6 +99,8 @@ QString shortened(const QString &line)
 
 void Window1::Timer1_Action()
 {
+    // Edits to the ignore file apply from this tick on.
+    m_ignoreFile.lookAgain();
     for (qint64 slot = 0; slot <= app().numberOfKiwiSDR - 1; ++slot)
         GetUsersPage(slot);
     for (qint64 slot = 0; slot <= app().numberOfKiwiSDR - 1; ++slot)
@@ -95,11 +121,17 @@ void Window1::GetUsersPage(qint64 slot)
 void Window1::ProcessLine(qint64 slot, const QString &line)
 {
     qsizetype count = 0;
-    if (const auto entries = UsersLineReader::read(line, UsersPage::maxChannels, &count)) {
+    if (const auto objects = UsersLineReader::objects(line, UsersPage::maxChannels, &count)) {
         if (!setChannelCount(slot, count))
             AppendDebugLine(tooManyChannels(slot, count));
-        for (const UsersPage::ChannelEntry &entry : *entries)
+        bool cut = false;
+        for (qsizetype i = 0; i < objects->size(); ++i) {
+            const PreparedEntry &entry = m_preparedEntries.prepare(slot, i, objects->at(i));
+            cut = cut || entry.entry.cut;
             processChannelEntry(slot, entry);
+        }
+        if (cut)
+            AppendDebugLine(textCut(slot));
         return;
     }
     if (line.size() > maxJsonFallbackLine) {
@@ -123,6 +155,11 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
     const QJsonArray channels = document.array();
     if (!setChannelCount(slot, channels.size()))
         AppendDebugLine(tooManyChannels(slot, channels.size()));
+    bool cut = false;
+    const auto tellCut = qScopeGuard([&] {
+        if (cut)
+            AppendDebugLine(textCut(slot));
+    });
     for (qsizetype i = 0; i < UsersPage::boundedChannelCount(channels.size()); ++i) {
         const QJsonValue element = channels.at(i);
         UsersPage::ChannelEntry entry;
@@ -136,7 +173,8 @@ void Window1::ProcessLine(qint64 slot, const QString &line)
             reportBadUsersLine(slot, line, problem);
             return;
         }
-        processChannelEntry(slot, entry);
+        cut = cut || entry.cut;
+        processChannelEntry(slot, PreparedEntry::of(std::move(entry)));
     }
 }
 
@@ -149,17 +187,20 @@ void Window1::ProcessReceiver(qint64 slot, const QJsonObject &entry)
                            QLatin1String("a channel's ") + problem);
         return;
     }
-    processChannelEntry(slot, channel);
+    if (channel.cut)
+        AppendDebugLine(textCut(slot));
+    processChannelEntry(slot, PreparedEntry::of(std::move(channel)));
 }
 
-void Window1::processChannelEntry(qint64 slot, const UsersPage::ChannelEntry &entry)
+void Window1::processChannelEntry(qint64 slot, const PreparedEntry &prepared)
 {
     App &settings = app();
     if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
         return;
+    const UsersPage::ChannelEntry &entry = prepared.entry;
     const double kHz = entry.kHz();
-    const QString key = UsersPage::frequencyModeKey(entry);
-    SetRxString(slot, entry.channel, UsersPage::mainTabRow(entry));
+    const QString &key = prepared.key;
+    SetRxString(slot, entry.channel, prepared.row);
 
     const bool tracked = isTrackedChannel(entry.channel) && slot < KiwiSDR.size();
     if (tracked && !ShouldIgnore(kHz, entry.address))

@@ -58,11 +58,12 @@ protected:
 
     static QString ignorePath() { return QDir(Folders::documentsFolder()).filePath(u"tarnwick-ignore.txt"_qs); }
 
-    // One poll of the receiver, waiting until its /users line has been handled.
+    // One tick of the polling, waiting until the receiver's /users line has
+    // been handled.
     void poll()
     {
         app().numLines[0] = -1;
-        window1().GetUsersPage(0);
+        window1().Timer1_Action();
         ASSERT_TRUE(QTest::qWaitFor([] { return app().numLines[0] >= 0; }, 5000));
     }
 

@@ -71,6 +71,32 @@ TEST(UsersLineReader, ReadsReceiverLinesAsTheJsonRoadDoes)
     }
 }
 
+// Both roads keep the same start of an overlong text and say that they cut
+// it; a character outside the basic plane is kept whole or not at all.
+TEST(UsersLineReader, LongTextsAreCutAlikeOnBothRoads)
+{
+    const qsizetype n = UsersPage::maxFieldChars;
+    const QString line = QStringLiteral(R"([{"i":0,"n":"%1","a":"%2","m":"usb","f":7000000},{"i":1,"n":"short"}])")
+                             .arg(QString(n - 1, u'a') + QStringLiteral("%20b"), QString(n + 5, u'x'));
+    const auto fast = UsersLineReader::read(line);
+    ASSERT_TRUE(fast.has_value());
+    const auto general = readThroughJson(line);
+    ASSERT_TRUE(general.has_value());
+    expectSameEntries(*fast, *general, line);
+    for (const auto *entries : {&*fast, &*general}) {
+        const UsersPage::ChannelEntry &cut = entries->at(0);
+        EXPECT_EQ(cut.name, QString(n - 1, u'a') + u'%');
+        EXPECT_EQ(cut.address, QString(n, u'x'));
+        EXPECT_TRUE(cut.cut);
+        EXPECT_FALSE(entries->at(1).cut);
+    }
+
+    const QString radio = QString::fromUtf8("\xF0\x9F\x93\xBB");
+    const auto wide = readThroughJson(QStringLiteral(R"([{"a":"%1"}])").arg(QString(n - 1, u'x') + radio));
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->at(0).address, QString(n - 1, u'x'));
+}
+
 TEST(UsersLineReader, LeavesEverythingElseToTheJsonRoad)
 {
     const char *const lines[] = {

@@ -40,6 +40,12 @@ TEST(UsersPageLines, KeepsOnlyLinesEnclosedInBrackets)
     };
     for (const Case &c : cases)
         EXPECT_EQ(UsersPage::bracketedLines(QString::fromUtf8(c.body)), c.lines) << c.body;
+
+    // Only the first lines are kept; all are counted.
+    qsizetype count = 0;
+    EXPECT_EQ(UsersPage::bracketedLines(QStringLiteral("[1]\nx\n[2]\n[3]\n\n[4]\n"), 2, &count),
+              (QStringList{"[1]", "[2]"}));
+    EXPECT_EQ(count, 4);
 }
 
 TEST(UsersPageEntry, ReadsAndDecodesAllKeys)
