@@ -123,9 +123,9 @@ void RankingsFill(benchmark::State &state)
 
 void RankingsParse(benchmark::State &state)
 {
-    const QString body = QString::fromUtf8(rankingList(rankedReceivers));
+    const QByteArray body = rankingList(rankedReceivers);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RankingList::parse(body));
+        benchmark::DoNotOptimize(RankingList::parse(QByteArrayView(body)));
 }
 
 } // namespace
