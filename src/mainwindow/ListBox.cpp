@@ -1,5 +1,7 @@
 #include "mainwindow/ListBox.h"
 
+#include "mainwindow/ListBoxRows.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -248,6 +250,11 @@ void ListBox::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
     m_model->setRows(std::move(rows), tags);
 }
 
+void ListBox::setRows(std::unique_ptr<const ListBoxRows> rows)
+{
+    m_model->setRows(std::move(rows));
+}
+
 void ListBox::appendRows(QList<QStringList> rows)
 {
     m_model->appendRows(std::move(rows));
@@ -265,7 +272,7 @@ void ListBox::removeRow(int row)
 
 void ListBox::deleteAllRows()
 {
-    m_model->setRows({});
+    m_model->setRows(QList<QStringList>());
 }
 
 QString ListBox::cellText(int row, int column) const

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -81,6 +82,9 @@ public:
     // (tags, when given, go to the rows in order), appendRows adds after the
     // last, setRowCount adds empty rows or drops rows from the end.
     void setRows(QList<QStringList> rows, const QList<QVariant> &tags = {});
+    // Replaces every row by rows that make a cell's text when it is read
+    // (long lists that are only shown, copied and searched).
+    void setRows(std::unique_ptr<const ListBoxRows> rows);
     void appendRows(QList<QStringList> rows);
     void setRowCount(int rows);
     void removeRow(int row);

@@ -1,5 +1,7 @@
 #include "mainwindow/ListBoxModel.h"
 
+#include "mainwindow/ListBoxRows.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,9 +33,13 @@ ListBoxModel::ListBoxModel(QObject *parent)
 {
 }
 
+ListBoxModel::~ListBoxModel() = default;
+
 int ListBoxModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_cells.size());
+    if (parent.isValid())
+        return 0;
+    return m_rows ? m_rows->rowCount() : int(m_cells.size());
 }
 
 int ListBoxModel::columnCount(const QModelIndex &parent) const
@@ -43,7 +49,27 @@ int ListBoxModel::columnCount(const QModelIndex &parent) const
 
 bool ListBoxModel::isCell(int row, int column) const
 {
-    return row >= 0 && row < m_cells.size() && column >= 0 && column < m_types.size();
+    return row >= 0 && row < rowCount() && column >= 0 && column < m_types.size();
+}
+
+void ListBoxModel::holdTexts()
+{
+    if (!m_rows)
+        return;
+    const std::unique_ptr<const ListBoxRows> rows = std::move(m_rows);
+    const int count = rows->rowCount();
+    m_cells.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        QStringList cells;
+        cells.reserve(m_types.size());
+        for (int c = 0; c < m_types.size(); ++c)
+            cells << rows->cellText(r, c);
+        m_cells << std::move(cells);
+        if (QVariant tag = rows->rowTag(r); tag.isValid()) {
+            m_tags.resize(count);
+            m_tags[r] = std::move(tag);
+        }
+    }
 }
 
 QVariant ListBoxModel::data(const QModelIndex &index, int role) const
@@ -107,8 +133,9 @@ QVariant ListBoxModel::headerData(int section, Qt::Orientation orientation, int 
 
 bool ListBoxModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (parent.isValid() || row < 0 || count <= 0 || row + qint64(count) > m_cells.size())
+    if (parent.isValid() || row < 0 || count <= 0 || row + qint64(count) > rowCount())
         return false;
+    holdTexts();
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     m_cells.remove(row, count);
     if (!m_tags.isEmpty())
@@ -129,6 +156,7 @@ void ListBoxModel::setColumnCount(int columns)
         m_headings.resize(columns);
         endInsertColumns();
     } else if (columns < old) {
+        holdTexts();
         beginRemoveColumns(QModelIndex(), columns, old - 1);
         m_types.resize(columns);
         m_headings.resize(columns);
@@ -158,8 +186,8 @@ void ListBoxModel::setColumnType(int column, CellType type)
     if (column < 0 || column >= m_types.size() || m_types.at(column) == type)
         return;
     m_types[column] = type;
-    if (!m_cells.isEmpty())
-        emit dataChanged(index(0, column), index(int(m_cells.size()) - 1, column));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 ListBoxModel::CellType ListBoxModel::columnType(int column) const
@@ -169,6 +197,7 @@ ListBoxModel::CellType ListBoxModel::columnType(int column) const
 
 void ListBoxModel::insertCells(int row, QStringList cells)
 {
+    holdTexts();
     row = std::clamp(row, 0, int(m_cells.size()));
     beginInsertRows(QModelIndex(), row, row);
     m_cells.insert(row, std::move(cells));
@@ -181,6 +210,7 @@ void ListBoxModel::appendRows(QList<QStringList> rows)
 {
     if (rows.isEmpty())
         return;
+    holdTexts();
     const int first = int(m_cells.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
     insertInto(m_tags, first, int(rows.size()));
@@ -192,6 +222,7 @@ void ListBoxModel::appendRows(QList<QStringList> rows)
 void ListBoxModel::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
 {
     beginResetModel();
+    m_rows.reset();
     m_cells = std::move(rows);
     m_tags.clear();
     if (!tags.isEmpty()) {
@@ -202,9 +233,20 @@ void ListBoxModel::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
     endResetModel();
 }
 
+void ListBoxModel::setRows(std::unique_ptr<const ListBoxRows> rows)
+{
+    beginResetModel();
+    m_cells.clear();
+    m_tags.clear();
+    m_checks.clear();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
 void ListBoxModel::setRowCount(int rows)
 {
     rows = std::max(rows, 0);
+    holdTexts();
     const int old = int(m_cells.size());
     if (rows < old) {
         removeRows(rows, old - rows);
@@ -219,6 +261,8 @@ void ListBoxModel::setRowCount(int rows)
 
 QString ListBoxModel::cellText(int row, int column) const
 {
+    if (m_rows)
+        return isCell(row, column) ? m_rows->cellText(row, column) : QString();
     if (row < 0 || row >= m_cells.size())
         return QString();
     return m_cells.at(row).value(column);
@@ -228,6 +272,7 @@ void ListBoxModel::setCellText(int row, int column, const QString &text)
 {
     if (!isCell(row, column))
         return;
+    holdTexts();
     QStringList &cells = m_cells[row];
     if (column >= cells.size()) {
         if (text.isEmpty())
@@ -252,6 +297,7 @@ void ListBoxModel::setCellCheck(int row, int column, bool checked)
 {
     if (!isCell(row, column) || cellCheck(row, column) == checked)
         return;
+    holdTexts();
     m_checks.resize(m_cells.size());
     QBitArray &checks = m_checks[row];
     if (column >= checks.size())
@@ -262,6 +308,8 @@ void ListBoxModel::setCellCheck(int row, int column, bool checked)
 
 QVariant ListBoxModel::rowTag(int row) const
 {
+    if (m_rows)
+        return row >= 0 && row < rowCount() ? m_rows->rowTag(row) : QVariant();
     return m_tags.value(row);
 }
 
@@ -269,6 +317,7 @@ void ListBoxModel::setRowTag(int row, const QVariant &tag)
 {
     if (!isCell(row, 0))
         return;
+    holdTexts();
     m_tags.resize(m_cells.size());
     m_tags[row] = tag;
     // The background hook may paint by the tag.
@@ -277,8 +326,9 @@ void ListBoxModel::setRowTag(int row, const QVariant &tag)
 
 void ListBoxModel::reorder(const QList<int> &order)
 {
-    if (order.size() != m_cells.size())
+    if (order.size() != rowCount())
         return;
+    holdTexts();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> newRowOf(order.size());
     for (qsizetype i = 0; i < order.size(); ++i)

@@ -6,12 +6,18 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
+class ListBoxRows;
+
 // The rows of a ListBox as plain values: per row its cell texts, the check
 // states of its cells and an optional tag. A row holds only the texts it was
 // given; cells past them read as empty, so a row costs what it shows.
 //
 // Whole lists arrive in one step (setRows, appendRows, setRowCount): one
-// reset or one insert for the view, however many rows.
+// reset or one insert for the view, however many rows. A long list that is
+// only shown can instead come as ListBoxRows, which make a cell's text when
+// it is read; the first change to a row turns them into plain rows.
 class ListBoxModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -20,6 +26,7 @@ public:
     enum class CellType { Text, EditableText, CheckBox };
 
     explicit ListBoxModel(QObject *parent = nullptr);
+    ~ListBoxModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -41,6 +48,8 @@ public:
     void appendRows(QList<QStringList> rows);
     // Replaces every row; tags, when given, go to the rows in order.
     void setRows(QList<QStringList> rows, const QList<QVariant> &tags = {});
+    // Replaces every row by rows that make their texts when read.
+    void setRows(std::unique_ptr<const ListBoxRows> rows);
     // Grows with empty rows or drops rows from the end.
     void setRowCount(int rows);
 
@@ -57,12 +66,16 @@ public:
 
 private:
     bool isCell(int row, int column) const;
+    // Turns ListBoxRows into plain rows before a row changes.
+    void holdTexts();
     void emitCellChanged(int row, int column, int role);
 
     // One entry per row. Tags and check states are kept only once a row has
     // one (the lists stay empty until then), so a long list of plain texts
     // costs its texts and little more.
     QList<QStringList> m_cells;
+    // When set, the rows; the lists above are empty then.
+    std::unique_ptr<const ListBoxRows> m_rows;
     QList<QVariant> m_tags;
     QList<QBitArray> m_checks;
     QStringList m_headings;

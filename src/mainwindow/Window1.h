@@ -115,7 +115,7 @@ public:
     qint64 numberOfGraphs = 0;
     bool graphsInitDone = false;
     qint64 timeScale = 0;
-    QString kiwiSdrListString;
+    QByteArray kiwiSdrListString; // the last ranking list as received, UTF-8
     QString rankingsSearchString;
     qint64 rankingSearchNumber = 0;
 

@@ -3,84 +3,147 @@
 #include "platform/TextUtil.h"
 
 #include <QHash>
-#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace RankingList {
 
 namespace {
 
-const QString separator = QStringLiteral("\":\"");
+constexpr QByteArrayView separator("\":\"");
 
-// Drops whole characters, not UTF-16 units, so a name ending in an emoji
-// keeps the same length rule as one ending in a letter.
-QString dropLastCharacters(QStringView text, int count)
+bool isContinuation(char c)
+{
+    return (static_cast<uchar>(c) & 0xC0) == 0x80;
+}
+
+// The bytes of a UTF-8 sequence that starts with this byte; 0 for no start byte.
+int sequenceLength(char c)
+{
+    const auto b = static_cast<uchar>(c);
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b < 0xE0)
+        return 2;
+    if (b >= 0xE0 && b < 0xF0)
+        return 3;
+    if (b >= 0xF0 && b < 0xF5)
+        return 4;
+    return 0;
+}
+
+// Drops whole characters, not bytes, so a name ending in an emoji keeps the
+// same length rule as one ending in a letter. A byte that starts no whole
+// character counts as one, as it reads as one replacement character.
+quint32 dropLastCharacters(QByteArrayView text, int count)
 {
     qsizetype end = text.size();
     for (int i = 0; i < count && end > 0; ++i) {
-        --end;
-        if (end > 0 && text.at(end).isLowSurrogate() && text.at(end - 1).isHighSurrogate())
-            --end;
+        const qsizetype last = end - 1;
+        qsizetype start = last;
+        while (start > 0 && last - start < 3 && isContinuation(text[start]))
+            --start;
+        end = sequenceLength(text[start]) == last - start + 1 ? start : last;
     }
-    return text.left(end).toString();
+    return static_cast<quint32>(end);
 }
 
 struct Pending
 {
-    QString id;
-    QString name;
-    QString url;
-    QString snr;
+    Span id;
+    Span name;
+    Span url;
+    Span snr;
 
-    bool complete() const { return !id.isEmpty() && !name.isEmpty() && !url.isEmpty(); }
+    bool complete() const { return id.size > 0 && name.size > 0 && url.size > 0; }
 };
 
 // A line counts when the separator splits it in exactly two; the list is
 // tens of thousands of lines, so the line is looked at in place.
-void readLine(QStringView line, Pending &pending)
+void readLine(QByteArrayView body, qsizetype lineStart, qsizetype lineEnd, Pending &pending)
 {
+    const QByteArrayView line = body.sliced(lineStart, lineEnd - lineStart);
     const qsizetype at = line.indexOf(separator);
     if (at < 0 || line.indexOf(separator, at + separator.size()) >= 0)
         return;
-    const QStringView key = line.left(at);
-    const QStringView value = line.mid(at + separator.size());
+    const QByteArrayView key = line.first(at);
+    const QByteArrayView value = line.sliced(at + separator.size());
+    const auto span = [&](int dropped) {
+        return Span{static_cast<quint32>(lineStart + at + separator.size()), dropLastCharacters(value, dropped)};
+    };
     // One line may name several keys; every test runs.
-    if (key.contains(QLatin1String("\"id")))
-        pending.id = dropLastCharacters(value, 2);
-    if (key.contains(QLatin1String("\"name")))
-        pending.name = dropLastCharacters(value, 2);
-    if (key.contains(QLatin1String("\"url")))
-        pending.url = dropLastCharacters(value, 1);
-    if (key.contains(QLatin1String("\"snr")))
-        pending.snr = dropLastCharacters(value, 1);
+    if (key.contains("\"id"))
+        pending.id = span(2);
+    if (key.contains("\"name"))
+        pending.name = span(2);
+    if (key.contains("\"url"))
+        pending.url = span(1);
+    if (key.contains("\"snr"))
+        pending.snr = span(1);
+}
+
+// Every receiver needs a url line of its own: enough room, reserved once.
+qsizetype mostReceivers(QByteArrayView body)
+{
+    qsizetype count = 0;
+    for (qsizetype at = body.indexOf("\"url"); at >= 0; at = body.indexOf("\"url", at + 4))
+        ++count;
+    return count;
+}
+
+// Ids are compared with letter case ignored.
+QByteArray foldedId(QByteArrayView id)
+{
+    const bool ascii = std::all_of(id.begin(), id.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
+    return ascii ? id.toByteArray().toLower() : QString::fromUtf8(id).toCaseFolded().toUtf8();
 }
 
 } // namespace
 
-QList<RankedReceiver> parse(const QString &text)
+std::vector<Entry> parse(QByteArrayView body)
 {
-    QList<RankedReceiver> receivers;
-    // A later entry with the same id (letter case ignored) gives every row
-    // of that id its name and address.
-    QHash<QString, qsizetype> lastEntryOfId;
+    std::vector<Entry> entries;
+    if (body.size() > maxBodySize)
+        return entries;
+    entries.reserve(static_cast<size_t>(mostReceivers(body)));
     Pending pending;
-    for (const QStringView line : QStringTokenizer(text, u'\n')) {
-        readLine(line, pending);
+    for (qsizetype start = 0; start < body.size();) {
+        const void *newline = std::memchr(body.data() + start, '\n', static_cast<size_t>(body.size() - start));
+        const qsizetype end = newline ? static_cast<const char *>(newline) - body.data() : body.size();
+        readLine(body, start, end, pending);
+        start = end + 1;
         if (!pending.complete())
             continue;
-        receivers.append({pending.id, TextUtil::toNumber(pending.snr), pending.name, pending.url});
-        lastEntryOfId.insert(pending.id.toCaseFolded(), receivers.size() - 1);
+        entries.push_back({TextUtil::toNumber(pending.snr.in(body)), pending.id, pending.name, pending.url});
         pending = Pending();
     }
-    for (RankedReceiver &receiver : receivers) {
-        const RankedReceiver &latest = receivers.at(lastEntryOfId.value(receiver.id.toCaseFolded()));
-        receiver.name = latest.name;
-        receiver.url = latest.url;
+    // A later entry with the same id gives every row of that id its name
+    // and address.
+    QHash<QByteArray, size_t> lastEntryOfId;
+    lastEntryOfId.reserve(static_cast<qsizetype>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        lastEntryOfId.insert(foldedId(entries[i].id.in(body)), i);
+    if (static_cast<size_t>(lastEntryOfId.size()) < entries.size()) {
+        for (Entry &entry : entries) {
+            const Entry &latest = entries[lastEntryOfId.value(foldedId(entry.id.in(body)))];
+            entry.name = latest.name;
+            entry.url = latest.url;
+        }
     }
-    std::stable_sort(receivers.begin(), receivers.end(),
-                     [](const RankedReceiver &a, const RankedReceiver &b) { return a.snr > b.snr; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.snr > b.snr; });
+    return entries;
+}
+
+QList<RankedReceiver> parse(const QString &text)
+{
+    const QByteArray body = text.toUtf8();
+    QList<RankedReceiver> receivers;
+    for (const Entry &entry : parse(QByteArrayView(body))) {
+        receivers.append({QString::fromUtf8(entry.id.in(body)), entry.snr, QString::fromUtf8(entry.name.in(body)),
+                          QString::fromUtf8(entry.url.in(body))});
+    }
     return receivers;
 }
 

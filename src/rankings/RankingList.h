@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <limits>
+#include <vector>
 
 // One receiver of the public ranking list, as shown in one row.
 struct RankedReceiver
@@ -17,7 +21,31 @@ struct RankedReceiver
 // a receiver complete once its id, name and url are known.
 namespace RankingList {
 
-// The receivers of the list, highest SNR first; equal SNRs keep list order.
+// Where a value lies in the list's bytes.
+struct Span
+{
+    quint32 offset = 0;
+    quint32 size = 0;
+
+    QByteArrayView in(QByteArrayView body) const { return body.sliced(offset, size); }
+};
+
+// One receiver as places in the list it was read from.
+struct Entry
+{
+    double snr = 0.0;
+    Span id;
+    Span name;
+    Span url;
+};
+
+// The longest list read; every Span offset stays below it.
+constexpr qsizetype maxBodySize = std::numeric_limits<quint32>::max();
+
+// The receivers of the list (UTF-8, read in place), highest SNR first;
+// equal SNRs keep list order. A list past maxBodySize reads as empty.
+std::vector<Entry> parse(QByteArrayView body);
+// The same as texts.
 QList<RankedReceiver> parse(const QString &text);
 
 // The SNR column's text: a whole number without decimals, then " dB".

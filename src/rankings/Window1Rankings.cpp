@@ -5,7 +5,7 @@
 #include "BuildConfig.h"
 #include "mainwindow/DownloadLimitNote.h"
 #include "platform/SystemServices.h"
-#include "rankings/RankingList.h"
+#include "rankings/RankingRows.h"
 #include "rankings/RankingSearch.h"
 #include "rankings/SnrGraphWindow.h"
 #include "rankings/WebAddress.h"
@@ -57,7 +57,7 @@ void Window1::UpdateRankings()
 void Window1::GetKiwiListSocket_PageReceived(const QString &, int, const HttpSocket::Headers &,
                                              const QByteArray &body)
 {
-    kiwiSdrListString = QString::fromUtf8(body);
+    kiwiSdrListString = body; // shared with the reply, read in place
     ListboxRankings()->addRow(QStringLiteral("Got KiwiSDR List"));
     UpdateRankingsList();
 }
@@ -69,23 +69,12 @@ void Window1::UpdateRankingsList()
     if (kiwiSdrListString.isEmpty())
         return;
 
-    const QList<RankedReceiver> receivers = RankingList::parse(kiwiSdrListString);
     QStringList reportedNames;
     for (const KiwiSDRClass &slot : std::as_const(KiwiSDR))
         reportedNames << slot.name;
-
     list->setColumnWidths(QStringLiteral("70,70,*,0"));
-    QList<QStringList> rows;
-    QList<QVariant> tags;
-    rows.reserve(receivers.size());
-    tags.reserve(receivers.size());
-    int rank = 1;
-    for (const RankedReceiver &receiver : receivers) {
-        rows << QStringList{QString::number(rank++), RankingList::snrText(receiver.snr), receiver.name, receiver.url};
-        tags << (RankingList::isOwnReceiver(receiver.name, reportedNames) ? QVariant(1) : QVariant());
-    }
     // The receivers replace the status rows in one step.
-    list->setRows(std::move(rows), tags);
+    list->setRows(std::make_unique<RankingRows>(kiwiSdrListString, reportedNames));
 }
 
 bool Window1::ListboxRankings_CellBackgroundPaint(QPainter *g, int row, int, QRect cell)

@@ -3,6 +3,7 @@
 #include "mainwindow/Window1.h"
 #include "polling/ConnectionLog.h"
 #include "usage/BusyCursor.h"
+#include "usage/UsageRows.h"
 #include "usage/UsageTable.h"
 
 #include <QFileInfo>
@@ -32,14 +33,10 @@ void Window1::PushButtonGenerateUsage_Action()
         GenerateUsage(ConnectionLog::recordFilePath(kiwi - 1), totals);
     }
 
-    QList<QStringList> rows;
-    rows.reserve(totals.size());
-    for (qsizetype i = 0; i < totals.size(); ++i)
-        rows << QStringList{totals.key(i), UsageTable::usageCell(totals.total(i))};
     ListBox *list = ListboxUsage();
     list->setHeading(0, by == 0 ? QStringLiteral("IP Address") : QStringLiteral("User Name"));
     list->setHeading(1, QStringLiteral("Usage"));
-    list->setRows(std::move(rows));
+    list->setRows(std::make_unique<UsageRows>(std::move(totals)));
 }
 
 void Window1::GenerateUsage(const QString &file, UsageTotals &totals)

@@ -1,4 +1,5 @@
 #include "mainwindow/ListBox.h"
+#include "mainwindow/ListBoxRows.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 TEST(ListBox, WidthListsShareTheWidth)
 {
@@ -264,4 +268,87 @@ TEST(ListBox, HeadingsTakeClicksOnlyWhenAsked)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toInt(), 1);
+}
+
+namespace {
+
+// Rows that make "r<row>c<column>" when read and count the reads; every
+// seventh row is tagged.
+class CountingRows : public ListBoxRows
+{
+public:
+    CountingRows(int rows, int *reads)
+        : m_rows(rows)
+        , m_reads(reads)
+    {
+    }
+    int rowCount() const override { return m_rows; }
+    QString cellText(int row, int column) const override
+    {
+        ++*m_reads;
+        return QStringLiteral("r%1c%2").arg(row).arg(column);
+    }
+    QVariant rowTag(int row) const override { return row % 7 == 0 ? QVariant(row) : QVariant(); }
+
+private:
+    int m_rows;
+    int *m_reads;
+};
+
+} // namespace
+
+TEST(ListBox, LongRowsMakeTextsOnlyForWhatIsShown)
+{
+    int reads = 0;
+    ListBox list(nullptr, 2);
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.addRow("status");
+    list.setRows(std::make_unique<CountingRows>(200'000, &reads));
+    list.scrollToBottom();
+    list.viewport()->repaint();
+    ASSERT_EQ(list.rowCount(), 200'000);
+    // A page of rows, a few times over for layout and paint: never the list.
+    EXPECT_GT(reads, 0);
+    EXPECT_LT(reads, 2000);
+    EXPECT_EQ(list.cellText(199'999, 1), "r199999c1");
+    EXPECT_EQ(list.rowTag(14), QVariant(14));
+    EXPECT_FALSE(list.rowTag(15).isValid());
+    EXPECT_EQ(list.cellText(200'000, 0), QString());
+    EXPECT_EQ(list.cellText(0, 2), QString());
+}
+
+// The first change to such rows keeps every other row's texts and tags.
+TEST(ListBox, ChangingLongRowsKeepsTheOthers)
+{
+    struct Case {
+        const char *what;
+        std::function<void(ListBox &)> change;
+        QList<QStringList> texts;
+        QList<QVariant> tags;
+    };
+    const Case cases[] = {
+        {"cell text", [](ListBox &l) { l.setCellText(1, 1, "new"); },
+         {{"r0c0", "r0c1"}, {"r1c0", "new"}, {"r2c0", "r2c1"}}, {0, {}, {}}},
+        {"row removed", [](ListBox &l) { l.removeRow(0); }, {{"r1c0", "r1c1"}, {"r2c0", "r2c1"}}, {{}, {}}},
+        {"row added", [](ListBox &l) { l.addRow("x"); },
+         {{"r0c0", "r0c1"}, {"r1c0", "r1c1"}, {"r2c0", "r2c1"}, {"x", ""}}, {0, {}, {}, {}}},
+        {"tag set", [](ListBox &l) { l.setRowTag(2, 5); },
+         {{"r0c0", "r0c1"}, {"r1c0", "r1c1"}, {"r2c0", "r2c1"}}, {0, {}, 5}},
+        {"sorted", [](ListBox &l) { l.sort(0, Qt::DescendingOrder); },
+         {{"r2c0", "r2c1"}, {"r1c0", "r1c1"}, {"r0c0", "r0c1"}}, {{}, {}, 0}},
+        {"emptied", [](ListBox &l) { l.deleteAllRows(); }, {}, {}},
+    };
+    for (const Case &c : cases) {
+        int reads = 0;
+        ListBox list(nullptr, 2);
+        list.setRows(std::make_unique<CountingRows>(3, &reads));
+        c.change(list);
+        EXPECT_EQ(list.allCellTexts(), c.texts) << c.what;
+        QList<QVariant> tags;
+        for (int r = 0; r < list.rowCount(); ++r)
+            tags << list.rowTag(r);
+        EXPECT_EQ(tags, c.tags) << c.what;
+    }
 }

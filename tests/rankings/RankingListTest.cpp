@@ -161,3 +161,24 @@ TEST(WebAddress, RefusesOnlyOtherSchemesAndTextWithoutAHost)
             EXPECT_EQ(WebAddress::url(c.address), QUrl(c.url)) << c.address;
     }
 }
+
+// The list is read as bytes in place; a byte that starts no whole character
+// is one character, as it reads as one replacement character.
+TEST(RankingList, BytesThatAreNoWholeCharacterCountAsOne)
+{
+    const struct {
+        const char *what;
+        QByteArray name;
+        QString expected;
+    } cases[] = {
+        {"two stray bytes", "Z\xC3\xBCrich\xFF\xFE", QString::fromUtf8("Z\xC3\xBCrich")},
+        {"a stray continuation after a whole character", "ok\xC3\xA9\x80", "ok"},
+        {"a four-byte character and a quote", "radio \xF0\x9F\x93\xBB\"", "radio "},
+    };
+    for (const auto &c : cases) {
+        const QByteArray body = "\"id\":\"a\",\n\"name\":\"" + c.name + "\n\"url\":\"http://a\"\n";
+        const std::vector<RankingList::Entry> rows = RankingList::parse(QByteArrayView(body));
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(QString::fromUtf8(rows[0].name.in(body)), c.expected) << c.what;
+    }
+}
