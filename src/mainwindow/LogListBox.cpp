@@ -58,7 +58,7 @@ void LogListBox::removeRow(int row)
 
 void LogListBox::deleteAllRows()
 {
-    m_model->setRows({});
+    m_model->setRows(QList<QStringList>{});
     m_selectedRow = -1;
 }
 
