@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/VersionCheck.h"
 #include "platform/SystemServices.h"
+#include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/UrlCatcher.h"
 
@@ -31,7 +32,7 @@ protected:
         server.setHandler([reply](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, reply}; });
         QPointer<VersionCheck> check = new VersionCheck(&app());
         check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/software/tarnwick.html"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, hangBoundMs));
     }
 
     QString osPart() const
@@ -161,7 +162,7 @@ TEST_F(VersionCheckTest, FailedRequestShowsNothing)
     DialogAnswerer answerer(QStringLiteral("Not Now"));
     QPointer<VersionCheck> check = new VersionCheck(&app());
     check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, hangBoundMs));
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(app().lastUpdateCheckVersion, 0);
 }

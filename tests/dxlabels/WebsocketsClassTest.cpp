@@ -1,4 +1,5 @@
 #include "dxlabels/WebsocketsClass.h"
+#include "support/HangBound.h"
 #include "support/LocalSocketPair.h"
 #include "support/WebsocketTestFrames.h"
 
@@ -33,7 +34,7 @@ struct WebsocketsClassTest : ::testing::Test {
                 received.remove(0, frame->size);
                 return *frame;
             }
-            if (!QTest::qWaitFor([this] { return pair.server().bytesAvailable() > 0; }, 5000)) {
+            if (!QTest::qWaitFor([this] { return pair.server().bytesAvailable() > 0; }, hangBoundMs)) {
                 ADD_FAILURE() << "no whole frame";
                 return {};
             }
@@ -142,7 +143,7 @@ TEST_F(WebsocketsClassTest, OneDataEventReadsABoundedShareAndTheRestAfterTheLoop
         sent << "small " + QString::number(i);
         flood += WebsocketTestFrames::serverFrame(2, "MSG" + sent.last().toLatin1());
     }
-    ASSERT_TRUE(pair.sendToClient(flood, 20000));
+    ASSERT_TRUE(pair.sendToClient(flood));
 
     QStringList received;
     QList<int> perEvent;
@@ -159,14 +160,13 @@ TEST_F(WebsocketsClassTest, OneDataEventReadsABoundedShareAndTheRestAfterTheLoop
     QObject::connect(&client, &WebsocketsClass::moreToRead, readOneEvent);
     readOneEvent();
     EXPECT_EQ(more.count(), 0) << "the rest waits for the event loop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, hangBoundMs));
     EXPECT_EQ(received, sent);
     EXPECT_EQ(perEvent.first(), 2) << "two large messages spend the first event's 256 KiB";
     EXPECT_GE(perEvent.size(), 3);
     for (const int n : perEvent)
         EXPECT_LE(n, WebsocketsClass::framesPerEvent);
-    QTest::qWait(20);
-    EXPECT_EQ(client.BytesInInputBuffer(), 0);
+    EXPECT_TRUE(eventually([&] { return client.BytesInInputBuffer() == 0; })) << client.BytesInInputBuffer();
 }
 
 TEST_F(WebsocketsClassTest, ReadingStopsWhenTheHandlerSaysSo)
@@ -185,7 +185,7 @@ TEST_F(WebsocketsClassTest, MoreDataThanTheRingWaitsInTheSocket)
     // Two frames of 600 kB: the second does not fit until the first is read.
     const QByteArray one = WebsocketTestFrames::serverFrame(2, "MSG" + QByteArray(600000, 'a'));
     const QByteArray two = WebsocketTestFrames::serverFrame(2, "MSG" + QByteArray(600000, 'b'));
-    ASSERT_TRUE(pair.sendToClient(one + two, 20000));
+    ASSERT_TRUE(pair.sendToClient(one + two));
     EXPECT_EQ(client.ReadNewData(), WebsocketRing::capacity);
     QString tag, body;
     ASSERT_TRUE(client.WebsocketRead(tag, body));

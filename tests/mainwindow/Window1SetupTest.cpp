@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/HangBound.h"
 
 #include <QMessageBox>
 
@@ -106,7 +107,7 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
 {
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     showPage(2);
     addSetupRow("a", "1");
     addSetupRow("b", "2");
@@ -244,7 +245,7 @@ TEST_F(Window1Setup, StartupFillRestoresALargeEnoughStoredSize)
         app().prefsWindowHeight = c.height;
         open();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
         window->InitSetup();
         QCoreApplication::processEvents();
         EXPECT_EQ(window->contentSize(), c.expected) << c.width << "x" << c.height;

@@ -2,6 +2,7 @@
 #include "mainwindow/Window1.h"
 #include "platform/DBusNotifier.h"
 #include "support/FakeNotificationService.h"
+#include "support/HangBound.h"
 #include "support/RecordingNotifier.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
 {
     // Other test programs on the same private bus may hold the service name for a moment.
     std::optional<FakeNotificationService> fake;
-    ASSERT_TRUE(QTest::qWaitFor([&] { fake.emplace(); return fake->isRegistered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { fake.emplace(); return fake->isRegistered(); }, hangBoundMs));
     FakeNotificationService &service = *fake;
     app().setNotifier(std::make_unique<DBusNotifier>());
     const QList<AlarmClass> savedAlarms = app().alarms;
@@ -127,7 +128,7 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
                 calls.append(call);
         return calls;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ours().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ours().isEmpty(); }, hangBoundMs));
     QTest::qWait(100); // a second notice would have arrived by now
     const auto calls = ours();
     ASSERT_EQ(calls.size(), 1);
