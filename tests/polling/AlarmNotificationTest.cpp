@@ -121,16 +121,17 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
 
     window1().CheckAlarms(0, 5, 14070.5);
     window1().CheckAlarms(0, 5, 14074);
-    const auto ours = [&] {
+    // Posted last, so once its notice is in, a second one for channel 5 would be too.
+    window1().CheckAlarms(0, 6, 14100);
+    const auto ours = [&](const QString &channel) {
         QList<FakeNotificationService::Call> calls;
         for (const auto &call : service.calls())
-            if (call.body.contains(address))
+            if (call.body == address + QStringLiteral("  ") + channel)
                 calls.append(call);
         return calls;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ours().isEmpty(); }, hangBoundMs));
-    QTest::qWait(100); // a second notice would have arrived by now
-    const auto calls = ours();
+    EXPECT_TRUE(eventually([&] { return !ours(QStringLiteral("RX:6")).isEmpty(); }));
+    const auto calls = ours(QStringLiteral("RX:5"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].summary, u"14070.5 kHz"_qs);
     EXPECT_EQ(calls[0].body, u"alarm-road.example  RX:5"_qs);
