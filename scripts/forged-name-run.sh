@@ -12,7 +12,8 @@ first_port=${FORGED_FIRST_PORT:-18273}
 build=${FORGED_BUILD_DIR:-build}
 forged_address=203.0.113.66
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/build-options.sh
+cmake -S . -B "$build" -G Ninja "${normal_build_options[@]}" >/dev/null
 cmake --build "$build" -j 3 --target tarnwick fake-kiwi-farm soak-prefs >/dev/null
 
 work=$(mktemp -d)

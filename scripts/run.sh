@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarnwick and starts it.
 #
+# Tarnwick writes its connection logs and tuning records (LOG<n>.TXT,
+# LOGDATA<n>.TXT) beside itself, so it runs from a copy in the user's program
+# folder, ${XDG_DATA_HOME:-~/.local/share}/Tarnwick, which no rebuild or clean
+# of build/ touches. Each start puts the freshly built program there.
+#
 # scripts/run.sh --demo also builds the stand-in receiver fake-kiwi, starts it
 # on 127.0.0.1:8073 and runs Tarnwick on throwaway settings, so the first
 # start's default receiver is the fake and the user's own preferences and
@@ -8,17 +13,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+source scripts/build-options.sh
+
+# build/ is configured as scripts/test.sh configures it, so neither undoes
+# the other; only the programs needed here are built.
+cmake -S . -B build -G Ninja "${normal_build_options[@]}"
 
 if [[ ${1:-} != --demo ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF
   cmake --build build --target tarnwick
-  exec build/tarnwick "$@"
+  program_folder=${XDG_DATA_HOME:-$HOME/.local/share}/Tarnwick
+  mkdir -p "$program_folder"
+  # Copied under another name and renamed over the old copy: a Tarnwick
+  # still running from there keeps its own file.
+  cp build/tarnwick "$program_folder/tarnwick.new"
+  mv -f "$program_folder/tarnwick.new" "$program_folder/tarnwick"
+  echo "Tarnwick runs from $program_folder (its logs and records are kept there)"
+  exec "$program_folder/tarnwick" "$@"
 fi
 shift
 
-# fake-kiwi is made from the test support, so the test build is configured;
-# only the two programs are built.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCH=OFF
+# fake-kiwi is made from the test support, which the test build provides.
 cmake --build build --target tarnwick fake-kiwi
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-demo.XXXXXX")

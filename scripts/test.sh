@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test twice:
-# once in a normal build and once under AddressSanitizer and UBSan.
+# once in a normal build and once under AddressSanitizer and UBSan. Each
+# build is configured with every option it relies on, whatever its folder
+# held before, and a run that finds no test fails. TEST_JOBS sets how many
+# compile and test jobs run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+source scripts/build-options.sh
 
-jobs=$(nproc)
+jobs=${TEST_JOBS:-$(nproc)}
 # Paths relative to the checkout let ccache reuse objects across checkouts.
 export CCACHE_BASEDIR=$PWD
 export QT_QPA_PLATFORM=offscreen
@@ -17,14 +21,15 @@ build_and_test() {
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
   # Notification tests need a session bus of their own.
-  dbus-run-session -- ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  dbus-run-session -- ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 echo "== normal build =="
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_and_test build "${normal_build_options[@]}"
 
 echo "== sanitizer build =="
-build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
+build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCH=OFF \
+  -DTARNWICK_SANITIZE=ON -DTARNWICK_FUZZ=OFF
 
 if [[ -x scripts/fuzz-smoke.sh ]]; then
   echo "== fuzz smoke run =="

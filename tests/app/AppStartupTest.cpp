@@ -6,6 +6,7 @@
 #include "app/PrefsFile.h"
 #include "mainwindow/Window1.h"
 #include "platform/QuitSignals.h"
+#include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/UrlCatcher.h"
 
@@ -79,7 +80,7 @@ TEST_F(AppStartupTest, OpenReadsSettingsFillsTheWindowAndChecksTheVersion)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(versionServer.requests().begin(), versionServer.requests().end(),
                            [](const auto &r) { return r.target.startsWith("/version/versionb.html?p="); });
-    }, 5000));
+    }, hangBoundMs));
 }
 
 TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "support/HangBound.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,7 +144,7 @@ TEST(MainMenuBar, ShortcutRunsTheActiveWindowsHandler)
     MainMenuBar::bind(window, QStringLiteral("EditClearList"), [&] { ++cleared; return true; });
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, hangBoundMs));
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(cleared, 1);
 }
@@ -175,9 +176,9 @@ TEST(MainMenuBar, UnhandledEditCommandsActOnTheFocusedField)
     window.setCentralWidget(field);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, hangBoundMs));
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, hangBoundMs));
 
     EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("EditSelectAll"), &window));
     EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("EditClear"), &window));

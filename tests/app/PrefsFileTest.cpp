@@ -4,6 +4,7 @@
 #include "app/PrefsFile.h"
 #include "mainwindow/Window1.h"
 #include "support/FinishesWithin.h"
+#include "support/HangBound.h"
 
 #include "BuildConfig.h"
 
@@ -402,15 +403,15 @@ TEST_F(PrefsFileTest, PipeInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
     const QByteArray name = QFile::encodeName(PrefsFile::path());
     ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
     window1().TextAreaDebug()->clear();
-    ASSERT_TRUE(finishesWithin(10000, [] { app().ReadPrefs(); })) << "reading the settings blocked";
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [] { app().ReadPrefs(); })) << "reading the settings blocked";
     EXPECT_EQ(app().numberOfKiwiSDR, 1);
     EXPECT_EQ(app().url, QList<QString>{QString::fromUtf8(BuildConfig::defaultReceiver)});
     EXPECT_EQ(app().updateSecs, 4);
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return window1().TextAreaDebug()->toPlainText().contains(QStringLiteral("not a regular file")); }, 5000));
+        [] { return window1().TextAreaDebug()->toPlainText().contains(QStringLiteral("not a regular file")); }, hangBoundMs));
 
     app().updateSecs = 9;
-    ASSERT_TRUE(finishesWithin(10000, [] { app().WritePrefs(); }));
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [] { app().WritePrefs(); }));
     struct stat info {};
     ASSERT_EQ(::stat(name.constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";

@@ -6,6 +6,7 @@
 #include "mainwindow/Window1.h"
 #include "platform/SystemServices.h"
 #include "platform/TextUtil.h"
+#include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/UrlCatcher.h"
 
@@ -34,7 +35,7 @@ protected:
         server.setHandler([reply](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, reply}; });
         QPointer<VersionCheck> check = new VersionCheck(&app());
         check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/software/tarnwick.html"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, hangBoundMs));
     }
 
     QString osPart() const
@@ -197,7 +198,7 @@ TEST_F(VersionCheckTest, FailedRequestShowsNothing)
     DialogAnswerer answerer(QStringLiteral("Not Now"));
     QPointer<VersionCheck> check = new VersionCheck(&app());
     check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, hangBoundMs));
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(app().lastUpdateCheckVersion, 0);
 }

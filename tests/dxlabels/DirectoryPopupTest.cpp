@@ -6,6 +6,7 @@
 #include "mainwindow/AppSettingsReset.h"
 #include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
+#include "support/HangBound.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,7 +51,7 @@ protected:
     WindowDxLabels &openAndWait(qsizetype expectedRows)
     {
         WindowDxLabels &editor = windowDxLabels();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == int(expectedRows); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == int(expectedRows); }, hangBoundMs));
         return editor;
     }
 
@@ -135,7 +136,7 @@ TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
     putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
 
     WindowDxLabels &editor = windowDxLabels();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, hangBoundMs));
     EXPECT_TRUE(errorBoxes().at(0)->text().startsWith(
         QStringLiteral("Could not download KiwiSDR list, error ")));
     EXPECT_EQ(editor.PopupMenuKiwiList->count(), 0);
@@ -151,7 +152,7 @@ TEST_F(DirectoryPopupTest, PageOverTheBodyLimitLeavesADebugLine)
     Window1 main;
     server.setPage(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
     windowDxLabels();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, hangBoundMs));
     EXPECT_TRUE(main.TextAreaDebug()->toPlainText().contains(
         QStringLiteral("Receiver directory download abandoned: the reply is larger than 8 MiB")))
         << main.TextAreaDebug()->toPlainText().toStdString();
@@ -174,7 +175,7 @@ TEST_F(DirectoryPopupTest, ReplacedDownloadIsDroppedSoFavouritesStandOnce)
     editor.GetKiwiList();
     QPointer<KiwiListClass> latest = app().theKiwiList;
     QSignalSpy received(latest.data(), &KiwiListClass::listReceived);
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(hangBoundMs));
     QTest::qWait(50);
     EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "Dir One", "Dir Two"}));
 }
@@ -187,7 +188,7 @@ TEST_F(DirectoryPopupTest, PageArrivingWithNoEditorOpenOpensNoWindow)
     QSignalSpy received(list.data(), &KiwiListClass::listReceived);
     openEditor()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(hangBoundMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(openEditor(), nullptr);
     EXPECT_EQ(list->count(), 2); // parsed, but neither delivered nor merged

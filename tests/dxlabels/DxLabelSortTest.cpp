@@ -4,6 +4,7 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
+#include "support/HangBound.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,9 +36,9 @@ protected:
         receiver.store.add(600, "Beacon", 15 + 7 * 16);
         window = new WindowDxLabels;
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, hangBoundMs));
         window->PushButtonConnect->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return list()->rowCount() == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return list()->rowCount() == 3; }, hangBoundMs));
     }
 
     void TearDown() override { delete window; }

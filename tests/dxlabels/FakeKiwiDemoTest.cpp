@@ -8,6 +8,7 @@
 #include "rankings/SnrParser.h"
 #include "support/FakeKiwiDemo.h"
 #include "support/FakeReceiver.h"
+#include "support/HangBound.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,7 +33,7 @@ TEST_F(FakeKiwiDemoTest, SnrPageIsDaysOfHourlySamplesTheProgramReads)
     HttpSocket socket;
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
     socket.get(QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
     ASSERT_EQ(pages.first().at(1).toInt(), 200);
 
     const QString body = QString::fromUtf8(pages.first().at(3).toByteArray());
@@ -62,7 +63,7 @@ TEST_F(FakeKiwiDemoTest, EditorConnectsAndListsTheSampleLabels)
 
     QTest::mouseClick(window->PushButtonConnect, Qt::LeftButton);
     const QString loaded = QString::number(demo.store.labels.size()) + QStringLiteral(" labels loaded");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains(loaded); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains(loaded); }, hangBoundMs))
         << statuses.join(QStringLiteral(" | ")).toStdString();
 
     QStringList names;

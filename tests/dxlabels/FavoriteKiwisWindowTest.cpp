@@ -7,6 +7,7 @@
 #include "mainwindow/ListBox.h"
 #include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
+#include "support/HangBound.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -233,12 +234,12 @@ TEST_F(FavoriteKiwisWindowTest, SecondPressShowsTheSameWindowWithItsUnsavedEdits
 TEST_F(FavoriteKiwisWindowTest, ClosingRefillsTheEditorPopupWithTheSavedFavourites)
 {
     WindowDxLabels &editor = windowDxLabels();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == 1; }, hangBoundMs));
     WindowFavoriteKiwis &window = pressEditFavorites();
     window.Listbox1().chooseContextualMenuItem(1);
     window.Listbox1().setCellText(0, 0, QStringLiteral("fav.example"));
     window.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == 2; }, hangBoundMs));
     EXPECT_EQ(editor.PopupMenuKiwiList->itemText(0), QStringLiteral("Kiwi Name"));
     EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("fav.example"));
 }
@@ -252,7 +253,7 @@ TEST_F(FavoriteKiwisWindowTest, ClosingAfterTheEditorClosedOpensANewEditor)
     window.close();
     WindowDxLabels *editor = existingWindowDxLabels();
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->PopupMenuKiwiList->count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->PopupMenuKiwiList->count() == 1; }, hangBoundMs));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "support/FinishesWithin.h"
+#include "support/HangBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,10 +175,10 @@ TEST(FavoritesFile, PipeInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
     QList<FavoriteEntry> entries{{"x", 1, "X"}};
-    ASSERT_TRUE(finishesWithin(10000, [&] { entries = FavoritesFile::read(path); })) << "reading blocked";
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { entries = FavoritesFile::read(path); })) << "reading blocked";
     EXPECT_TRUE(entries.isEmpty());
     bool written = true;
-    ASSERT_TRUE(finishesWithin(10000, [&] { written = FavoritesFile::write(path, {{"a", "1", "A"}}); }));
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { written = FavoritesFile::write(path, {{"a", "1", "A"}}); }));
     EXPECT_FALSE(written);
     struct stat info {};
     ASSERT_EQ(::stat(name.constData(), &info), 0);

@@ -1,5 +1,6 @@
 #include "dxlabels/KiwiListClass.h"
 #include "support/FakeDirectoryServer.h"
+#include "support/HangBound.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -51,7 +52,7 @@ TEST_F(KiwiListClassTest, DownloadsAndParsesTheDirectoryPage)
     KiwiListClass list;
     QSignalSpy received(&list, &KiwiListClass::listReceived);
     list.Init();
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(hangBoundMs));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().at(0).method, QByteArray("GET"));
     EXPECT_EQ(server.requests().at(0).target, QByteArray("/public/"));
@@ -66,7 +67,7 @@ TEST_F(KiwiListClassTest, PageWithAnErrorStatusIsParsedLikeAnyOther)
     KiwiListClass list;
     QSignalSpy received(&list, &KiwiListClass::listReceived);
     list.Init();
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(hangBoundMs));
     EXPECT_EQ(list.names, (QList<QString>{"Alpha"}));
     EXPECT_TRUE(errorBoxes().isEmpty());
 }
@@ -83,7 +84,7 @@ TEST_F(KiwiListClassTest, FailedDownloadShowsTheErrorCodeAndListsNothing)
     QSignalSpy received(&list, &KiwiListClass::listReceived);
     QSignalSpy failed(&list, &HttpSocket::error);
     list.Init();
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(failed.wait(hangBoundMs));
     const int code = failed.at(0).at(0).toInt();
     EXPECT_NE(code, 0);
     const QList<QMessageBox *> boxes = errorBoxes();

@@ -1,5 +1,6 @@
 #include "dxlabels/ReceiverCommands.h"
 #include "dxlabels/WebsocketsClass.h"
+#include "support/HangBound.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -53,14 +54,14 @@ struct StandardWebsocketServer : ::testing::Test {
     {
         python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         python.start("/usr/bin/python3", {"-c", echoServer});
-        ASSERT_TRUE(python.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return python.canReadLine(); }, 20000))
+        ASSERT_TRUE(python.waitForStarted(hangBoundMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return python.canReadLine(); }, hangBoundMs))
             << "python3-websockets did not start (scripts/install-deps.sh installs it)";
         port = static_cast<quint16>(python.readLine().trimmed().toUInt());
         ASSERT_NE(port, 0);
         client.Init(&socket);
         socket.connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(socket.waitForConnected(5000));
+        ASSERT_TRUE(socket.waitForConnected(hangBoundMs));
     }
 
     void TearDown() override
@@ -78,7 +79,7 @@ struct StandardWebsocketServer : ::testing::Test {
         (void)QTest::qWaitFor([&] {
             reply += socket.readAll();
             return reply.contains("\r\n\r\n");
-        }, 5000);
+        }, hangBoundMs);
         client.waitingForConnectReply = false;
         return reply;
     }
@@ -98,7 +99,7 @@ struct StandardWebsocketServer : ::testing::Test {
                 }
             }
             return have || socket.state() != QAbstractSocket::ConnectedState;
-        }, 10000);
+        }, hangBoundMs);
         return have ? found.mid(1).toStdString() : std::string("<connection closed>");
     }
 };

@@ -1,4 +1,5 @@
 #include "dxlabels/WebsocketsClass.h"
+#include "support/HangBound.h"
 #include "support/LocalSocketPair.h"
 #include "support/WebsocketTestFrames.h"
 
@@ -36,7 +37,7 @@ struct WebsocketsClassTest : ::testing::Test {
                 received.remove(0, frame->size);
                 return *frame;
             }
-            if (!QTest::qWaitFor([this] { return pair.server().bytesAvailable() > 0; }, 5000)) {
+            if (!QTest::qWaitFor([this] { return pair.server().bytesAvailable() > 0; }, hangBoundMs)) {
                 ADD_FAILURE() << "no whole frame";
                 return {};
             }
@@ -145,7 +146,7 @@ TEST_F(WebsocketsClassTest, OneDataEventReadsABoundedShareAndTheRestAfterTheLoop
         sent << "small " + QString::number(i);
         flood += WebsocketTestFrames::serverFrame(2, "MSG" + sent.last().toLatin1());
     }
-    ASSERT_TRUE(pair.sendToClient(flood, 20000));
+    ASSERT_TRUE(pair.sendToClient(flood));
 
     QStringList received;
     QList<int> perEvent;
@@ -162,14 +163,13 @@ TEST_F(WebsocketsClassTest, OneDataEventReadsABoundedShareAndTheRestAfterTheLoop
     QObject::connect(&client, &WebsocketsClass::moreToRead, readOneEvent);
     readOneEvent();
     EXPECT_EQ(more.count(), 0) << "the rest waits for the event loop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, hangBoundMs));
     EXPECT_EQ(received, sent);
     EXPECT_EQ(perEvent.first(), 2) << "two large messages spend the first event's 256 KiB";
     EXPECT_GE(perEvent.size(), 3);
     for (const int n : perEvent)
         EXPECT_LE(n, WebsocketsClass::framesPerEvent);
-    QTest::qWait(20);
-    EXPECT_EQ(client.BytesInInputBuffer(), 0);
+    EXPECT_TRUE(eventually([&] { return client.BytesInInputBuffer() == 0; })) << client.BytesInInputBuffer();
 }
 
 TEST_F(WebsocketsClassTest, ReadingStopsWhenTheHandlerSaysSo)
@@ -192,7 +192,7 @@ TEST_F(WebsocketsClassTest, MoreDataThanTheRingWaitsAtTheSender)
     EXPECT_EQ(pair.client().readBufferSize(), WebsocketsClass::socketReadBufferBytes);
     pair.server().write(one + two);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return pair.client().bytesAvailable() >= WebsocketsClass::socketReadBufferBytes; }, 20000));
+        [&] { return pair.client().bytesAvailable() >= WebsocketsClass::socketReadBufferBytes; }, hangBoundMs));
     EXPECT_EQ(pair.client().bytesAvailable(), WebsocketsClass::socketReadBufferBytes);
     EXPECT_EQ(client.ReadNewData(), WebsocketRing::capacity);
     QString tag, body;

@@ -6,6 +6,7 @@
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
 #include "support/SocketFlood.h"
+#include "support/HangBound.h"
 #include "support/WebsocketTestFrames.h"
 
 #include <QAccessible>
@@ -95,7 +96,7 @@ struct WindowDxLabelsTest : ::testing::Test {
 
     bool waitForStatus(const QString &status)
     {
-        return QTest::qWaitFor([&] { return statuses.contains(status); }, 5000);
+        return QTest::qWaitFor([&] { return statuses.contains(status); }, hangBoundMs);
     }
 
     // Waits for the list to be rebuilt by a label message after now.
@@ -287,10 +288,10 @@ TEST_F(WindowDxLabelsTest, TooBusyAfterALabelRequestStillDeliversTheRequest)
     // "Get Labels" is pressed first, then the connection is dropped.
     receiver.current()->sendMessage("MSG too_busy=4 request_dx_update");
     ASSERT_TRUE(waitForStatus("Too many users on Kiwi, disconnecting"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return markerRequests() == before + 1; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markerRequests() == before + 1; }, hangBoundMs))
         << "the request written before the disconnection reaches the receiver";
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, 5000));
+        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, hangBoundMs));
 }
 
 TEST_F(WindowDxLabelsTest, DisconnectFromAReceiverThatStopsReadingEndsAfterALimit)
@@ -302,7 +303,7 @@ TEST_F(WindowDxLabelsTest, DisconnectFromAReceiverThatStopsReadingEndsAfterALimi
     receiver.current()->sendMessage("MSG too_busy=4");
     ASSERT_TRUE(waitForStatus("Too many users on Kiwi, disconnecting"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, 15000));
+        [&] { return window->TCPSocketAudio->state() == QAbstractSocket::UnconnectedState; }, hangBoundMs));
     // A new connection works as before.
     statuses.clear();
     connectAndLoad();
@@ -312,7 +313,7 @@ TEST_F(WindowDxLabelsTest, RefusedUpgradeSendsNoAuthorisation)
 {
     receiver.options.acceptUpgrade = false;
     window->PushButtonConnect->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea1->toPlainText().contains("404 Not Found"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea1->toPlainText().contains("404 Not Found"); }, hangBoundMs));
     QTest::qWait(50);
     EXPECT_EQ(window->LabelStatus->text(), "Connected");
     EXPECT_FALSE(logRows().contains("SendSetAuthorization"));
@@ -338,7 +339,7 @@ TEST_F(WindowDxLabelsTest, MalformedFramesLeaveTheEditorRunning)
         statuses.clear();
         connectAndLoad();
         receiver.current()->sendRaw(frame + "trailing bytes");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->LabelStatus->text().startsWith("Disconnected"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->LabelStatus->text().startsWith("Disconnected"); }, hangBoundMs));
         EXPECT_NE(window->TCPSocketAudio->state(), QAbstractSocket::ConnectedState);
     }
     // A header cut short and then the connection closed: the socket's error.
@@ -365,7 +366,7 @@ TEST_F(WindowDxLabelsTest, OnlyMsgMessagesAreActedOnAndPingsAnswered)
     EXPECT_TRUE(added.startsWith("ParseMessage:  request_dx_update\nParseMessage: {")) << added.toStdString();
     EXPECT_FALSE(added.contains("audio_init=1"));
     EXPECT_EQ(logRows().count("got audio_init="), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.current()->pongs == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.current()->pongs == 1; }, hangBoundMs));
 }
 
 TEST_F(WindowDxLabelsTest, FloodingReceiverLeavesTheEventLoopTurningAndTheMessageAreaCapped)
@@ -506,7 +507,7 @@ TEST_F(WindowDxLabelsTest, KeepaliveGoesOutWhileConnected)
     ASSERT_NE(window->audioWebsocket, nullptr);
     EXPECT_TRUE(window->audioWebsocket->keepaliveTimer()->isActive());
     window->audioWebsocket->MyTimerAction();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return commands().contains("SET keepalive"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return commands().contains("SET keepalive"); }, hangBoundMs));
 }
 
 TEST_F(WindowDxLabelsTest, LabelTextsWhoseBytesHoldA0AllShow)
@@ -609,7 +610,7 @@ TEST_F(WindowDxLabelsTest, ListSortsBySelectedColumnAndExportsInThatOrder)
 {
     receiver.store.add(600, "Beacon;A", 15 + 7 * 16);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, hangBoundMs));
     connectAndLoad();
     QHeaderView *header = window->ListboxMarkers->horizontalHeader();
     const auto clickHeading = [header](int column) {
@@ -686,7 +687,7 @@ TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
     ASSERT_FALSE(serverSide.isNull());
     window->close();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return serverSide.isNull() || serverSide->state() != QAbstractSocket::ConnectedState; }, 5000));
+        [&] { return serverSide.isNull() || serverSide->state() != QAbstractSocket::ConnectedState; }, hangBoundMs));
 }
 
 struct WindowSettingsTest : ::testing::Test {
@@ -766,7 +767,7 @@ TEST_F(WindowSettingsTest, AccessorKeepsOneWindow)
     EXPECT_EQ(existingWindowDxLabels(), &first);
     QPointer<WindowDxLabels> watch(&first);
     first.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, hangBoundMs));
     EXPECT_EQ(existingWindowDxLabels(), nullptr);
     WindowDxLabels &second = windowDxLabels();
     EXPECT_EQ(second.modes.size(), 15);

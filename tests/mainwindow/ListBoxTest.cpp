@@ -1,5 +1,6 @@
 #include "mainwindow/ListBox.h"
 #include "mainwindow/ListBoxRows.h"
+#include "support/HangBound.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -144,7 +145,7 @@ TEST(ListBox, DoubleClickReportsTheRow)
     list.addRow("a");
     list.addRow("b");
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, hangBoundMs));
     QSignalSpy spy(&list, &ListBox::rowDoubleClicked);
     const QRect rect = list.visualRect(list.model()->index(1, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
@@ -172,13 +173,13 @@ TEST(ListBox, SelectedRowComesIntoViewShownOrHidden)
         list.resize(200, 120);
         if (shownFirst) {
             list.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, hangBoundMs));
         }
         for (int i = 0; i < 200; ++i)
             list.setSelectedRow(list.addRow(QString::number(i)));
         if (!shownFirst) {
             list.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, hangBoundMs));
         }
         const QRect last = list.visualRect(list.model()->index(199, 0));
         EXPECT_TRUE(list.viewport()->rect().intersects(last)) << (shownFirst ? "shown" : "hidden");
@@ -232,7 +233,7 @@ TEST(ListBox, UserChangesReportTheCell)
     list.resize(300, 100);
     list.addRow(QStringList{"", "old"});
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, hangBoundMs));
     QSignalSpy changed(&list, &ListBox::cellChanged);
 
     list.setCurrentIndex(list.model()->index(0, 0));
@@ -247,7 +248,7 @@ TEST(ListBox, UserChangesReportTheCell)
     editor->selectAll();
     QTest::keyClicks(editor, "new");
     QTest::keyClick(editor, Qt::Key_Return); // commits from the event loop
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list.cellText(0, 1) == "new"; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.cellText(0, 1) == "new"; }, hangBoundMs));
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(1), (QVariantList{0, 1}));
 }
@@ -258,7 +259,7 @@ TEST(ListBox, HeadingsTakeClicksOnlyWhenAsked)
     list.setHasHeading(true);
     list.resize(300, 100);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, hangBoundMs));
     QHeaderView *header = list.horizontalHeader();
     QSignalSpy clicked(header, &QHeaderView::sectionClicked);
     const QPoint second(header->sectionViewportPosition(1) + 5, header->height() / 2);

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/HangBound.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -117,7 +118,7 @@ TEST_F(Window1Layout, ControlsSitAtTheirPlacesAndFollowTheWindow)
 {
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     EXPECT_EQ(placeOf("TabPanelMain"), QRect(20, 20, 826, 560));
     expectPlacements(0, 0);
     for (int i = 0; i < 21; ++i) {
@@ -145,7 +146,7 @@ TEST_F(Window1Layout, CannotShrinkBelowTheMinimum)
 {
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     window->setContentSize(QSize(500, 100));
     QCoreApplication::processEvents();
     EXPECT_EQ(window->contentSize(), QSize(866, 200));
@@ -182,7 +183,7 @@ TEST_F(Window1Layout, FocusMovesInTheLaidOutOrder)
     open();
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), hangBoundMs));
     showPage(2);
     // Setup page: list, Update, Refresh, Add, Ignore IP, Status.
     QWidget *order[] = {window->ListboxSetup(), window->PushButtonUpdateSetup(),

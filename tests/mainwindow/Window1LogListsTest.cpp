@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/HangBound.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -22,7 +23,7 @@ protected:
     {
         QTabBar *bar = window->TabPanelMain()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-        QTRY_COMPARE_WITH_TIMEOUT(window->TabPanelMain()->currentIndex(), page, 30000);
+        EVENTUALLY_EQ(window->TabPanelMain()->currentIndex(), page);
     }
 
     // Chooses a receiver in the Logs tab's pop-up with the arrow keys.
@@ -52,7 +53,7 @@ TEST_F(Window1LogLists, TabGoesFromThePopupToTheChosenListAndOnToTheButton)
         LogListBox *list = window->ListboxLogs(chosen.last());
         ASSERT_TRUE(list->isVisible());
         QComboBox *popup = window->PopupMenuLogsKiwiSelect();
-        QTRY_COMPARE_WITH_TIMEOUT(focused(), popup, 30000);
+        EVENTUALLY_EQ(focused(), popup);
 
         QTest::keyClick(focused(), Qt::Key_Tab);
         EXPECT_EQ(focused(), list->madeView());
@@ -107,14 +108,13 @@ TEST_F(Window1LogLists, LinesThatCameWhileTheListWasNeverShownAppearWhenItShows)
     EXPECT_EQ(view->cellText(500, 0), "line 600");
     EXPECT_EQ(view->selectedRow(), 500);
     // The newest line is scrolled into sight.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        view->viewport()->rect().contains(view->visualRect(view->model()->index(500, 0))), 30000);
+    EVENTUALLY_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(500, 0))));
 
     // Later lines go straight to the view, and a bigger window widens it.
     window->AppendLogLine(0, "line 601");
     EXPECT_EQ(view->cellText(500, 0), "line 601");
     EXPECT_EQ(view->selectedRow(), 500);
     window->setContentSize(window->contentSize() + QSize(100, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), list->rect(), 30000);
+    EVENTUALLY_EQ(view->geometry(), list->rect());
     EXPECT_EQ(list->width(), 886);
 }

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "support/RightClick.h"
+#include "support/HangBound.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -116,7 +117,7 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
 {
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     showPage(2);
     addSetupRow("a", "1");
     addSetupRow("b", "2");
@@ -292,7 +293,7 @@ TEST_F(Window1Setup, StartupFillRestoresALargeEnoughStoredSize)
         app().prefsWindowHeight = c.height;
         open();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
         window->InitSetup();
         QCoreApplication::processEvents();
         EXPECT_EQ(window->contentSize(), c.expected) << c.width << "x" << c.height;

@@ -4,6 +4,7 @@
 #include "platform/SystemServices.h"
 #include "support/BusNameLease.h"
 #include "support/FakeNotificationService.h"
+#include "support/HangBound.h"
 #include "support/UrlCatcher.h"
 
 #include <QTemporaryDir>
@@ -66,7 +67,7 @@ TEST(DBusNotifier, BodiesAreEscapedForServersThatReadMarkup)
         ASSERT_TRUE(service.isRegistered());
         service.setCapabilities(server.capabilities);
         DBusNotifier notifier;
-        QTRY_VERIFY_WITH_TIMEOUT(notifier.capabilitiesKnown(), 5000);
+        EVENTUALLY_TRUE(notifier.capabilitiesKnown());
         notifier.post(QStringLiteral("Logged on"), name, QString());
         ASSERT_TRUE(service.waitForCalls(1));
         EXPECT_EQ(service.calls()[0].summary, QStringLiteral("Logged on"));
@@ -89,7 +90,7 @@ TEST(ProcessActivity, HoldsTheLogindLockUntilReleased)
 
     auto activity = ProcessActivity::begin(QStringLiteral("Sync running"), QDBusConnection::sessionBus());
     ASSERT_TRUE(activity);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activity->isHeld(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activity->isHeld(); }, hangBoundMs));
     EXPECT_EQ(logind.lastArguments,
               (QStringList{"sleep:idle", "Tarnwick", "Sync running", "block"}));
 
@@ -118,7 +119,7 @@ TEST(SystemServices, RevealFileAsksTheFileManager)
     // A name a shell would split or expand must arrive as one plain path.
     const QString path = QStringLiteral("/tmp/odd \"name\" $(x).txt");
     SystemServices::revealFile(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, hangBoundMs));
     ASSERT_EQ(fileManager.shown[0].size(), 1);
     EXPECT_EQ(QUrl(fileManager.shown[0][0]).toLocalFile(), path);
     EXPECT_TRUE(catcher.opened.isEmpty());
@@ -143,7 +144,7 @@ TEST(SystemServices, RevealFileOpensTheFolderWhenNoFileManagerAnswers)
         ASSERT_TRUE(silent.isHeld());
         catcher.opened.clear();
         SystemServices::revealFile(QStringLiteral("/tmp/other/LOG1.TXT"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.opened.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.opened.isEmpty(); }, hangBoundMs));
         EXPECT_EQ(catcher.opened[0].toLocalFile(), QStringLiteral("/tmp/other"));
     }
     QDBusConnection::disconnectFromBus(holderName);

@@ -1,5 +1,6 @@
 #include "platform/HttpSocket.h"
 #include "platform/PlainHttpRequest.h"
+#include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 
 #include <QSignalSpy>
@@ -50,7 +51,7 @@ TEST(HttpSocket, DeliversPageWithStatusHeadersAndBody)
     RecordingSocket socket;
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
     socket.get(server.address(QStringLiteral("/users")));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
 
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].target, QByteArray("/users"));
@@ -73,7 +74,7 @@ TEST(HttpSocket, ErrorStatusIsStillAPage)
     RecordingSocket socket;
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
     socket.get(server.address(QStringLiteral("/nothing")));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
     EXPECT_EQ(socket.statuses, QList<int>{404});
     EXPECT_EQ(socket.bodies, QList<QByteArray>{"missing"});
     EXPECT_TRUE(socket.errors.isEmpty());
@@ -91,9 +92,9 @@ TEST(HttpSocket, NewGetAbandonsTheOutstandingRequest)
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
     QSignalSpy errors(&socket, &HttpSocket::error);
     socket.get(server.address(QStringLiteral("/slow")));
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+    EVENTUALLY_EQ(server.requests().size(), 1);
     socket.get(server.address(QStringLiteral("/fast")));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
     QTest::qWait(50); // give a stray delivery of the first request a chance to show
 
     EXPECT_EQ(socket.bodies, QList<QByteArray>{"/fast"});
@@ -135,7 +136,7 @@ TEST(HttpSocket, OversizedBodyIsAnError)
         socket.setMaxBodySize(1000);
         QSignalSpy errors(&socket, &HttpSocket::error);
         socket.get(server.address(QStringLiteral("/big")));
-        ASSERT_TRUE(errors.wait(5000)) << c.name;
+        ASSERT_TRUE(errors.wait(hangBoundMs)) << c.name;
         EXPECT_EQ(errors[0][0].toInt(), HttpSocket::bodyTooLargeError) << c.name;
         EXPECT_TRUE(socket.bodies.isEmpty()) << c.name;
         QTest::qWait(50);
@@ -154,7 +155,7 @@ TEST(HttpSocket, RefusedConnectionIsAnError)
     RecordingSocket socket;
     QSignalSpy errors(&socket, &HttpSocket::error);
     socket.get(QStringLiteral("127.0.0.1:%1/users").arg(port));
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(errors.wait(hangBoundMs));
     EXPECT_EQ(errors[0][0].toInt(), int(QNetworkReply::ConnectionRefusedError));
     EXPECT_TRUE(socket.bodies.isEmpty());
     EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::ConnectionRefusedError)});
@@ -166,7 +167,7 @@ TEST(HttpSocket, SendsOneGetWithHostAndQuery)
     RecordingSocket socket;
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
     socket.get(server.address(QStringLiteral("/snr?hours=24&x=%20y")));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
     ASSERT_EQ(server.requests().size(), 1);
     const LocalHttpServer::Request &request = server.requests()[0];
     EXPECT_EQ(request.method, QByteArray("GET"));
@@ -190,13 +191,13 @@ TEST(HttpSocket, FollowsRedirectsAndReportsTheAskedUrl)
     RecordingSocket socket;
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
     socket.get(server.address(QStringLiteral("/old")));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
     EXPECT_EQ(pages[0][0].toString(), server.address(QStringLiteral("/old")));
     EXPECT_EQ(socket.bodies, QList<QByteArray>{"/new?a=1"});
 
     // A redirect that never ends is handed over as the page it is.
     socket.get(server.address(QStringLiteral("/loop")));
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(hangBoundMs));
     EXPECT_EQ(socket.statuses.last(), 302);
     EXPECT_EQ(server.requests().size(), 2 + 11);
 }
@@ -212,7 +213,7 @@ TEST(HttpSocket, BodyCutShortIsAnErrorNotAPage)
     RecordingSocket socket;
     QSignalSpy errors(&socket, &HttpSocket::error);
     socket.get(server.address(QStringLiteral("/users")));
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(errors.wait(hangBoundMs));
     EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::RemoteHostClosedError)});
     EXPECT_TRUE(socket.bodies.isEmpty());
 }
@@ -264,7 +265,7 @@ TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
             server.setHandler([&](const LocalHttpServer::Request &r) { return slowAnswer(r, peer.link); });
             auto socket = std::make_unique<RecordingSocket>();
             socket->get(server.address("/slow"));
-            QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+            EVENTUALLY_EQ(server.requests().size(), 1);
             QTest::qWait(100); // the half body is read
 
             way.giveUp(socket, server);
@@ -292,7 +293,7 @@ TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
         QObject::connect(request, &PlainHttpRequest::finished, &owner, [&] { ++said; });
         QObject::connect(request, &PlainHttpRequest::failed, &owner, [&] { ++said; });
         request->start();
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        EVENTUALLY_EQ(server.requests().size(), 1);
         QTest::qWait(100);
 
         if (deleteIt)

@@ -1,6 +1,7 @@
 #include "platform/UserFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/FinishesWithin.h"
+#include "support/HangBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ TEST_F(UserFileTest, ReadsRegularFilesOnlyAndNeverBlocks)
     };
     for (const Case &c : cases) {
         UserFile::Contents got;
-        ASSERT_TRUE(finishesWithin(10000, [&] { got = UserFile::read(c.file, c.maxBytes); })) << c.what;
+        ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { got = UserFile::read(c.file, c.maxBytes); })) << c.what;
         EXPECT_EQ(got.status, c.status) << c.what;
         EXPECT_EQ(got.bytes, c.bytes) << c.what;
         EXPECT_EQ(got.problem.isEmpty(), c.status == UserFile::Status::Ok) << c.what;
@@ -94,7 +95,7 @@ TEST_F(UserFileTest, AppendCreatesTheFileAndRefusesAPipe)
 
     const QString pipe = fifo("LOG1.TXT");
     QString problem;
-    ASSERT_TRUE(finishesWithin(10000, [&] { problem = UserFile::appendLine(pipe, "one"); }));
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { problem = UserFile::appendLine(pipe, "one"); }));
     EXPECT_EQ(problem, QStringLiteral("not a regular file"));
     EXPECT_TRUE(isFifo(pipe));
 
@@ -125,7 +126,7 @@ TEST_F(UserFileTest, ReplaceWritesWholeAndLeavesSomethingElseInPlace)
 
     const QString pipe = fifo("labels.txt");
     QString problem;
-    ASSERT_TRUE(finishesWithin(10000, [&] { problem = UserFile::replace(pipe, "new\n"); }));
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { problem = UserFile::replace(pipe, "new\n"); }));
     EXPECT_EQ(problem, QStringLiteral("not a regular file"));
     EXPECT_TRUE(isFifo(pipe));
 

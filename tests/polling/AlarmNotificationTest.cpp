@@ -2,6 +2,7 @@
 #include "mainwindow/Window1.h"
 #include "platform/DBusNotifier.h"
 #include "support/FakeNotificationService.h"
+#include "support/HangBound.h"
 #include "support/RecordingNotifier.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
 {
     // Other test programs on the same private bus may hold the service name for a moment.
     std::optional<FakeNotificationService> fake;
-    ASSERT_TRUE(QTest::qWaitFor([&] { fake.emplace(); return fake->isRegistered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { fake.emplace(); return fake->isRegistered(); }, hangBoundMs));
     FakeNotificationService &service = *fake;
     app().setNotifier(std::make_unique<DBusNotifier>());
     const QList<AlarmClass> savedAlarms = app().alarms;
@@ -120,16 +121,17 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
 
     window1().CheckAlarms(0, 5, 14070.5);
     window1().CheckAlarms(0, 5, 14074);
-    const auto ours = [&] {
+    // Posted last, so once its notice is in, a second one for channel 5 would be too.
+    window1().CheckAlarms(0, 6, 14100);
+    const auto ours = [&](const QString &channel) {
         QList<FakeNotificationService::Call> calls;
         for (const auto &call : service.calls())
-            if (call.body.contains(address))
+            if (call.body == address + QStringLiteral("  ") + channel)
                 calls.append(call);
         return calls;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ours().isEmpty(); }, 5000));
-    QTest::qWait(100); // a second notice would have arrived by now
-    const auto calls = ours();
+    EXPECT_TRUE(eventually([&] { return !ours(QStringLiteral("RX:6")).isEmpty(); }));
+    const auto calls = ours(QStringLiteral("RX:5"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].summary, u"14070.5 kHz"_qs);
     EXPECT_EQ(calls[0].body, u"alarm-road.example  RX:5"_qs);

@@ -3,6 +3,7 @@
 #include "platform/DBusNotifier.h"
 #include "platform/Folders.h"
 #include "support/FakeReceiver.h"
+#include "support/HangBound.h"
 #include "support/RecordingNotifier.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ protected:
     {
         app().numLines[0] = -1;
         window1().Timer1_Action();
-        ASSERT_TRUE(QTest::qWaitFor([] { return app().numLines[0] >= 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return app().numLines[0] >= 0; }, hangBoundMs));
     }
 
     void tune(int channel, const QString &address, double hz)

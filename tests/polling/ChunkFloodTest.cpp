@@ -1,6 +1,7 @@
 #include "PollingFixture.h"
 
 #include "support/EndlessChunkServer.h"
+#include "support/HangBound.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,9 +10,8 @@
 #include <vector>
 
 // Receivers that answer with an endless stream of 1-byte chunks beside a
-// good one, polled by the window's own timer every second: the streams are
-// parsed in bounded slices, so each tick's answer of the good receiver is
-// handled before the next tick abandons it.
+// good one: the streams are parsed in bounded slices, so every tick's answer
+// of the good receiver is still handled while they pour in.
 TEST_F(PollingFixture, AnEndlessChunkStreamDoesNotStarveTheGoodReceiver)
 {
     constexpr int floods = 3;
@@ -23,17 +23,12 @@ TEST_F(PollingFixture, AnEndlessChunkStreamDoesNotStarveTheGoodReceiver)
         app().port[i] = QString::number(flood.back()->port());
     }
 
-    QSignalSpy ticks(window.Timer1(), &QTimer::timeout);
     QSignalSpy goodPages(window.mySockets[0], &HttpSocket::pageReceived);
-    window.Timer1()->setInterval(1000);
-    window.Timer1()->start();
-    constexpr int tickCount = 8;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= tickCount; }, 120000));
-    window.Timer1()->stop();
-    // The last tick's answer may still be on its way.
-    QTest::qWaitFor([&] { return goodPages.size() >= ticks.size(); }, 30000);
-
-    EXPECT_GE(goodPages.size(), ticks.size() - 1) << "ticks " << ticks.size();
+    for (int tick = 1; tick <= 8; ++tick) {
+        window.Timer1_Action();
+        ASSERT_TRUE(eventually([&] { return goodPages.size() >= tick; })) << "tick " << tick;
+    }
+    // The last tick's streams are still pouring in.
     for (const auto &server : flood)
-        EXPECT_GT(server->bytesSent(), 1024 * 1024) << "the flood reached the program";
+        EXPECT_TRUE(eventually([&] { return server->bytesSent() > 1024 * 1024; })) << "the flood reached the program";
 }

@@ -4,6 +4,7 @@
 #include "polling/UsersPage.h"
 #include "support/FileSizeLimit.h"
 #include "support/FinishesWithin.h"
+#include "support/HangBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ TEST_F(ConnectionLogTest, APipeInPlaceOfTheLogIsReportedWithoutBlocking)
     const QString path = dir.filePath("LOG0.TXT");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QString problem;
-    ASSERT_TRUE(finishesWithin(10000, [&] { problem = ConnectionLog::appendLine(path, "line"); }))
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { problem = ConnectionLog::appendLine(path, "line"); }))
         << "appending to a pipe nobody reads blocked";
     EXPECT_FALSE(problem.isEmpty());
     struct stat info {};

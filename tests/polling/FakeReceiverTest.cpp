@@ -1,8 +1,8 @@
 #include "support/FakeReceiver.h"
+#include "support/HangBound.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -16,15 +16,14 @@ struct Reply {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
 
-Reply fetch(const FakeReceiver &kiwi, const QByteArray &path, int timeoutMs = 5000)
+Reply fetch(const FakeReceiver &kiwi, const QByteArray &path, int timeoutMs = hangBoundMs)
 {
     QNetworkAccessManager manager;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(kiwi.port()).arg(QString::fromLatin1(path)));
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = manager.get(request);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(timeoutMs + 1000);
+    (void)eventually([&] { return reply->isFinished(); });
     Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
               reply->error()};
     reply->deleteLater();
@@ -118,13 +117,13 @@ TEST_F(FakeReceiverTest, ExtensionPoints)
     });
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, kiwi.port());
-    ASSERT_TRUE(client.waitForConnected(3000));
+    ASSERT_TRUE(client.waitForConnected(hangBoundMs));
     client.write("GET /kiwi/123/SND HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n");
     QByteArray received;
-    for (int i = 0; i < 50 && !received.endsWith("hello"); ++i) {
-        QTest::qWait(20);
+    (void)eventually([&] {
         received += client.readAll();
-    }
+        return received.endsWith("hello");
+    });
     EXPECT_EQ(upgradedPath, "/kiwi/123/SND");
     EXPECT_TRUE(received.endsWith("hello"));
 }

@@ -1,6 +1,7 @@
 #include "PollingFixture.h"
 
 #include "platform/Folders.h"
+#include "support/HangBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,7 @@ void PollingFixture::tickAndWait(const QDateTime &at, const QList<int> &answerin
     window.Timer1_Action();
     for (const auto &spy : spies) {
         if (spy->isEmpty())
-            ASSERT_TRUE(spy->wait(5000)) << "a receiver did not answer";
+            ASSERT_TRUE(spy->wait(hangBoundMs)) << "a receiver did not answer";
     }
 }
 

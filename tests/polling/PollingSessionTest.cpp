@@ -2,6 +2,7 @@
 
 #include "platform/DBusNotifier.h"
 #include "support/FakeNotificationService.h"
+#include "support/HangBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,7 @@ TEST_F(PollingFixture, NeverAnsweredAndFailedStatus)
     QSignalSpy statusError(window.myStatusSockets[0], &HttpSocket::error);
     setClock(t0);
     window.Timer1_Action();
-    ASSERT_TRUE(statusError.wait(5000));
+    ASSERT_TRUE(statusError.wait(hangBoundMs));
     setClock(t0.addSecs(120));
     window.Timer1_Action();
     EXPECT_EQ(app().kiwiStatusMsg[0], "Waiting for first reply");
@@ -237,7 +238,7 @@ TEST_F(PollingFixture, SlowerThanThePeriodNeverDelivers)
         window.Timer1_Action();
         const int before = kiwi(0).requestCount("/users");
         while (kiwi(0).requestCount("/users") == before)
-            ASSERT_TRUE(requests.wait(5000));
+            ASSERT_TRUE(requests.wait(hangBoundMs));
     }
     window.mySockets[0]->abandon();
     QTest::qWait(400);

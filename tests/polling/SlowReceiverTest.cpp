@@ -1,6 +1,8 @@
 #include "PollingFixture.h"
 
+#include "support/HangBound.h"
 #include "support/SlowLink.h"
+#include "support/SlowLinkGate.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -39,8 +41,8 @@ bool anyRowMentions(const QStringList &rows, const QString &text)
 } // namespace
 
 // A receiver on a slow link sends the head and half of each body, and the
-// rest two seconds later; the ticks come faster. Every tick gives up the
-// half-received requests; the receiver beside it is answered on every tick.
+// rest only after the ticks. Every tick gives up the half-received requests;
+// the receiver beside it is answered on every tick.
 class SlowReceiver : public PollingFixture
 {
 protected:
@@ -49,11 +51,13 @@ protected:
         configureReceivers(2);
         kiwi(0).connectUser(0, listener(QStringLiteral("slowpoke")));
         kiwi(1).connectUser(0, listener(QStringLiteral("prompt")));
-        answerSlowly(kiwi(0), SlowLink{2000, closes});
+        SlowLinkGate rest;
+        answerSlowly(kiwi(0), SlowLink{-1, closes, &rest});
 
         constexpr int ticks = 5;
         for (int tick = 0; tick < ticks; ++tick) {
             tickAndWait(t0.addSecs(tick), {1});
+            EVENTUALLY_EQ(kiwi(0).requestCount("/users"), tick + 1);
             QTest::qWait(150); // the halves arrive before the next tick
         }
         EXPECT_EQ(kiwi(0).requestCount("/users"), ticks);
@@ -61,13 +65,14 @@ protected:
         EXPECT_TRUE(anyRowMentions(mainRows(), QStringLiteral("prompt")));
         EXPECT_FALSE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
 
+        rest.open();
         if (closes) {
             QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
-            ASSERT_TRUE(errors.wait(5000));
+            ASSERT_TRUE(errors.wait(hangBoundMs));
         } else {
             // Left alone, the last request gets its whole answer after all.
             QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
-            ASSERT_TRUE(pages.wait(5000));
+            ASSERT_TRUE(pages.wait(hangBoundMs));
             EXPECT_TRUE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
         }
     }
@@ -91,16 +96,18 @@ TEST_F(PollingFixture, WindowGoesWhileASlowReceiverIsHalfWayThrough)
         SCOPED_TRACE(closes ? "closes instead of the rest" : "sends the rest late");
         configureReceivers(2);
         kiwi(0).connectUser(0, listener(QStringLiteral("slowpoke")));
-        answerSlowly(kiwi(0), SlowLink{300, closes});
+        SlowLinkGate rest;
+        answerSlowly(kiwi(0), SlowLink{-1, closes, &rest});
         answerSlowly(kiwi(1), SlowLink{-1, false});
 
         auto other = std::make_unique<Window1>(); // opening polls every receiver once
         other->Timer1()->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(kiwi(0).requestCount("/status"), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(kiwi(1).requestCount("/status"), 1, 5000);
+        EVENTUALLY_EQ(kiwi(0).requestCount("/status"), 1);
+        EVENTUALLY_EQ(kiwi(1).requestCount("/status"), 1);
         QTest::qWait(100);
         other.reset();
-        QTest::qWait(600); // past the rest or the close
+        rest.open();
+        QTest::qWait(600); // the rest or the close arrives
         EXPECT_EQ(kiwi(0).requestCount("/users"), 1);
     }
 }

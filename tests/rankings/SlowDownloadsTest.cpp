@@ -6,6 +6,7 @@
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/SlowLink.h"
 
@@ -53,7 +54,7 @@ TEST_F(SlowDownloads, RankingListAskedAgainAndWindowClosed)
         for (int ask = 1; ask <= 3; ++ask) {
             showPage(0);
             window->TabPanelMain()->setCurrentIndex(7);
-            QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), ask, 5000);
+            EVENTUALLY_EQ(server.requests().size(), ask);
             QTest::qWait(100);
         }
         window.reset();
@@ -74,11 +75,11 @@ TEST_F(SlowDownloads, SnrHistoryRefreshedAndWindowClosed)
         setReceivers({QStringLiteral("127.0.0.1")}, {QString::number(kiwi.port())});
         open();
         window->InitSetup();
-        QTRY_COMPARE_WITH_TIMEOUT(kiwi.requestCount("/snr"), 1, 5000);
+        EVENTUALLY_EQ(kiwi.requestCount("/snr"), 1);
         for (int ask = 2; ask <= 3; ++ask) {
             QTest::qWait(100);
             window->PushButtonRefreshSnr()->click();
-            QTRY_COMPARE_WITH_TIMEOUT(kiwi.requestCount("/snr"), ask, 5000);
+            EVENTUALLY_EQ(kiwi.requestCount("/snr"), ask);
         }
         QTest::qWait(100);
         window.reset();
@@ -102,7 +103,7 @@ TEST_F(SlowDownloads, DirectoryAskedAgainAndDownloadDeleted)
         auto download = std::make_unique<KiwiListClass>();
         for (int ask = 1; ask <= 3; ++ask) {
             download->Init();
-            QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), ask, 5000);
+            EVENTUALLY_EQ(server.requests().size(), ask);
             QTest::qWait(100);
         }
         download.reset();

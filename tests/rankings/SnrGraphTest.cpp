@@ -5,6 +5,7 @@
 #include "rankings/SnrSocket.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/HangBound.h"
 #include "support/ImagePixels.h"
 
 #include <QImage>
@@ -53,7 +54,7 @@ TEST_F(SnrGraph, WindowShowsTheReceiversHistoryAndPointerReadOut)
 
     window->init(kiwiUrl());
     EXPECT_EQ(window->windowTitle(), kiwiUrl());
-    QTRY_COMPARE(canvas->snrArray.size(), 24);
+    EVENTUALLY_EQ(canvas->snrArray.size(), 24);
     EXPECT_EQ(kiwi.requestCount("/snr"), 1);
     EXPECT_EQ(canvas->snrArray.first().dateString, FakeReceiverSnr::stamp(historyEnd.addSecs(-23 * 3600)));
 
@@ -81,7 +82,7 @@ TEST_F(SnrGraph, WindowShowsTheReceiversHistoryAndPointerReadOut)
     canvas->Event_MouseExit();
     EXPECT_EQ(window->windowTitle(), kiwiUrl());
     window->close();
-    QTRY_VERIFY(window.isNull());
+    EVENTUALLY_TRUE(window.isNull());
 }
 
 TEST_F(SnrGraph, EachReplyReplacesTheSamplesAndAnEmptyOneBlanksTheChart)
@@ -98,13 +99,13 @@ TEST_F(SnrGraph, EachReplyReplacesTheSamplesAndAnEmptyOneBlanksTheChart)
     EXPECT_EQ(holder.windowTitle(), "Holder");
 
     canvas.theSocket->get(kiwiUrl() + "/snr");
-    QTRY_COMPARE(canvas.snrArray.size(), 24);
+    EVENTUALLY_EQ(canvas.snrArray.size(), 24);
     canvas.grab();
     ASSERT_TRUE(canvas.c);
 
     FakeReceiverSnr::serve(kiwi, flatHistory(3, 40));
     canvas.theSocket->get(kiwiUrl() + "/snr");
-    QTRY_COMPARE(canvas.snrArray.size(), 3);
+    EVENTUALLY_EQ(canvas.snrArray.size(), 3);
     EXPECT_EQ(canvas.snrArray.at(0).snr20000_30000, 40);
 
     FakeReceiver::Response errorPage;
@@ -112,7 +113,7 @@ TEST_F(SnrGraph, EachReplyReplacesTheSamplesAndAnEmptyOneBlanksTheChart)
     errorPage.body = "<html>Not Found</html>";
     kiwi.setOverride("/snr", errorPage);
     canvas.theSocket->get(kiwiUrl() + "/snr");
-    QTRY_VERIFY(canvas.snrArray.isEmpty());
+    EVENTUALLY_TRUE(canvas.snrArray.isEmpty());
     const QImage blank = canvas.grab().toImage();
     EXPECT_EQ(pixelsOf(blank, qRgb(0xFF, 0x9A, 0x00)), 0);
     // The last chart stays for the read-out.
@@ -134,9 +135,9 @@ TEST_F(SnrGraph, OnlyTheReplyForTheReceiverAskedForLastIsDrawn)
 
     SnrGraphingClass canvas;
     canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(slowKiwi.port()));
-    QTRY_COMPARE(slowKiwi.requestCount("/snr"), 1);
+    EVENTUALLY_EQ(slowKiwi.requestCount("/snr"), 1);
     canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
-    QTRY_COMPARE(canvas.snrArray.size(), 2);
+    EVENTUALLY_EQ(canvas.snrArray.size(), 2);
     QTest::qWait(500); // the slow receiver has answered by now
     ASSERT_EQ(canvas.snrArray.size(), 2);
     EXPECT_EQ(canvas.snrArray.at(0).snr0_30000, 42);
@@ -151,9 +152,9 @@ TEST_F(SnrGraph, AWindowClosedWhileItsRequestIsOutstandingReceivesNothing)
 
     QPointer<SnrGraphWindow> window = new SnrGraphWindow;
     window->init(kiwiUrl());
-    QTRY_COMPARE(kiwi.requestCount("/snr"), 1);
+    EVENTUALLY_EQ(kiwi.requestCount("/snr"), 1);
     window->close();
-    QTRY_VERIFY(window.isNull());
+    EVENTUALLY_TRUE(window.isNull());
     QTest::qWait(400); // the answer arrives after the window has gone
     SUCCEED();
 }
@@ -169,14 +170,14 @@ TEST_F(SnrGraph, CloseCommandClosesOnlyTheGraphWindowInFront)
     EXPECT_EQ(first->FileClose()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
 
     EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("FileClose"), second));
-    QTRY_VERIFY(second.isNull());
+    EVENTUALLY_TRUE(second.isNull());
     EXPECT_FALSE(first.isNull());
 
     QWidget otherWindow;
     EXPECT_FALSE(mainMenuBar().dispatch(QStringLiteral("FileClose"), &otherWindow));
     EXPECT_FALSE(first.isNull());
     first->close();
-    QTRY_VERIFY(first.isNull());
+    EVENTUALLY_TRUE(first.isNull());
 }
 
 TEST_F(SnrGraph, ChartFollowsTheWindowSizeWithinItsLimits)
@@ -186,7 +187,7 @@ TEST_F(SnrGraph, ChartFollowsTheWindowSizeWithinItsLimits)
     EXPECT_EQ(window.minimumSize(), QSize(64, 64));
     EXPECT_EQ(window.maximumSize(), QSize(32000, 32000));
     window.resize(900, 700);
-    QTRY_COMPARE(window.CanvasSnrGraphs()->size(), window.centralWidget()->size());
+    EVENTUALLY_EQ(window.CanvasSnrGraphs()->size(), window.centralWidget()->size());
     EXPECT_EQ(window.CanvasSnrGraphs()->width(), 900);
     window.resize(10, 10);
     EXPECT_EQ(window.size(), QSize(64, 64).expandedTo(window.minimumSizeHint()));

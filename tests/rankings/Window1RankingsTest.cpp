@@ -4,6 +4,7 @@
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/HangBound.h"
 #include "support/UrlCatcher.h"
 
 #include <QApplication>
@@ -66,8 +67,8 @@ protected:
     {
         const qsizetype before = server.requestCount();
         chooseRankings();
-        QTRY_COMPARE(server.requestCount(), before + 1);
-        QTRY_VERIFY(list()->rowCount() == 0 || list()->cellText(0, 0) != statusRows.first());
+        EVENTUALLY_EQ(server.requestCount(), before + 1);
+        EVENTUALLY_TRUE(list()->rowCount() == 0 || list()->cellText(0, 0) != statusRows.first());
     }
 
     // Double-clicks a row with the mouse.
@@ -115,7 +116,7 @@ TEST_F(RankingsTab, ChoosingTheTabFillsTheListRankedBySnrAndMarksOwnReceivers)
     EXPECT_EQ(column(0), QStringList({"Getting rankings..."}));
     EXPECT_EQ(list()->columnWidths(), "*,0,0,0");
     EXPECT_TRUE(window->kiwiSdrListString.isEmpty());
-    QTRY_COMPARE(server.requestCount(), 1);
+    EVENTUALLY_EQ(server.requestCount(), 1);
 
     server.setHold(false);
     chooseAndWaitForList();
@@ -144,7 +145,7 @@ TEST_F(RankingsTab, EmptyAndUselessRepliesEndInTheirStates)
     open();
     server.setBody("");
     chooseRankings();
-    QTRY_COMPARE(list()->rowCount(), 3);
+    EVENTUALLY_EQ(list()->rowCount(), 3);
     EXPECT_EQ(column(0), statusRows);
     EXPECT_EQ(list()->columnWidths(), "*,0,0,0");
 
@@ -308,7 +309,7 @@ TEST_F(RankingsTab, ContextualMenuOpensAGraphWindowPerChoice)
     ASSERT_EQ(windows.size(), 2);
     for (SnrGraphWindow *w : windows) {
         EXPECT_EQ(w->windowTitle(), kiwiUrl);
-        QTRY_COMPARE(w->CanvasSnrGraphs()->snrArray.size(), 12);
+        EVENTUALLY_EQ(w->CanvasSnrGraphs()->snrArray.size(), 12);
     }
     EXPECT_EQ(kiwi.requestCount("/snr"), 2);
 
@@ -333,7 +334,7 @@ TEST_F(RankingsTab, AddressesWithoutASchemeOpenAndGraphOverHttp)
     server.setEntries({{"1", "Bare", bare, "30"}, {"2", "Bad", "javascript:alert(1)", "20"}});
     chooseAndWaitForList();
     showPage(7);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
 
     doubleClickRow(0);
     EXPECT_EQ(recorder.opened, QList<QUrl>({QUrl("http://" + bare)}));
@@ -343,7 +344,7 @@ TEST_F(RankingsTab, AddressesWithoutASchemeOpenAndGraphOverHttp)
     chooseFromRowMenu(0, QStringLiteral("S/N Ratio Graph"));
     ASSERT_EQ(graphWindows().size(), 1);
     EXPECT_EQ(graphWindows().at(0)->windowTitle(), bare);
-    QTRY_COMPARE(graphWindows().at(0)->CanvasSnrGraphs()->snrArray.size(), 5);
+    EVENTUALLY_EQ(graphWindows().at(0)->CanvasSnrGraphs()->snrArray.size(), 5);
     EXPECT_EQ(kiwi.requestCount("/snr"), 1);
     chooseFromRowMenu(1, QStringLiteral("S/N Ratio Graph"));
     EXPECT_EQ(graphWindows().size(), 1);
@@ -359,7 +360,7 @@ TEST_F(RankingsTab, AddressesOfACrLfListAreNotRefused)
     server.setBody(FakeRankingServer::listBody({{"1", "Crlf", "http://127.0.0.1:9", "30"}}).replace("\n", "\r\n"));
     chooseAndWaitForList();
     showPage(7);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     ASSERT_EQ(list()->cellText(0, 3), QStringLiteral("http://127.0.0.1:9\""));
     chooseFromRowMenu(0, QStringLiteral("S/N Ratio Graph"));
     ASSERT_EQ(graphWindows().size(), 1);
@@ -377,6 +378,6 @@ TEST_F(RankingsTab, ListOverTheBodyLimitLeavesADebugLine)
             return window->TextAreaDebug()->toPlainText().contains(
                 QStringLiteral("Rankings list download abandoned: the reply is larger than 8 MiB"));
         },
-        10000))
+        hangBoundMs))
         << window->TextAreaDebug()->toPlainText().toStdString();
 }

@@ -3,6 +3,7 @@
 #include "rankings/SnrSocket.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/HangBound.h"
 
 #include <QSignalSpy>
 
@@ -45,15 +46,15 @@ TEST_F(SnrTab, StartUpDrawsTheLastReceiverAndTheTabFollowsThePopUp)
     window->InitSetup();
     ASSERT_EQ(window->PopupMenuSNRsKiwiSelect()->count(), 2);
     EXPECT_EQ(window->PopupMenuSNRsKiwiSelect()->currentText(), QStringLiteral("127.0.0.1:%1").arg(second.port()));
-    QTRY_COMPARE(canvas()->snrArray.size(), 6);
+    EVENTUALLY_EQ(canvas()->snrArray.size(), 6);
     EXPECT_EQ(canvas()->snrArray.first().snr0_30000, 22);
     const int asked = second.requestCount("/snr");
 
     window->PushButtonRefreshSnr()->click();
-    QTRY_COMPARE(second.requestCount("/snr"), asked + 1);
+    EVENTUALLY_EQ(second.requestCount("/snr"), asked + 1);
 
     window->PopupMenuSNRsKiwiSelect()->setCurrentIndex(0);
-    QTRY_COMPARE(canvas()->snrArray.size(), 4);
+    EVENTUALLY_EQ(canvas()->snrArray.size(), 4);
     EXPECT_EQ(canvas()->snrArray.first().snr0_30000, 11);
 }
 
@@ -61,7 +62,7 @@ TEST_F(SnrTab, PointerReadOutGoesIntoTheMainWindowTitle)
 {
     open();
     window->InitSetup();
-    QTRY_COMPARE(canvas()->snrArray.size(), 6);
+    EVENTUALLY_EQ(canvas()->snrArray.size(), 6);
     showPage(8);
     window->resize(866, 640);
     canvas()->grab();
@@ -82,7 +83,7 @@ TEST_F(SnrTab, EmptyPopUpSendsNothing)
     open();
     window->show();
     showPage(8);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     QSignalSpy failures(canvas()->theSocket, &HttpSocket::error);
     window->InitSetup();
     ASSERT_EQ(window->PopupMenuSNRsKiwiSelect()->count(), 0);
@@ -106,6 +107,6 @@ TEST_F(SnrTab, HistoryOverTheBodyLimitLeavesADebugLine)
             return window->TextAreaDebug()->toPlainText().contains(
                 QStringLiteral("S/N history download abandoned: the reply is larger than 8 MiB"));
         },
-        10000))
+        hangBoundMs))
         << window->TextAreaDebug()->toPlainText().toStdString();
 }

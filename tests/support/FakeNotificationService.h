@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/BusNameLease.h"
+#include "support/HangBound.h"
 
 #include <QDBusConnection>
 #include <QList>
@@ -47,7 +48,7 @@ public:
     // What GetCapabilities answers (default: "body", "sound"; no markup).
     void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
     // Runs the event loop until at least count calls have arrived.
-    bool waitForCalls(int count, int timeoutMs = 5000);
+    bool waitForCalls(int count, int timeoutMs = hangBoundMs);
 
 public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon,

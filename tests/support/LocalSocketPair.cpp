@@ -1,3 +1,4 @@
+#include "support/HangBound.h"
 #include "support/LocalSocketPair.h"
 
 #include <QTest>
@@ -8,10 +9,10 @@ LocalSocketPair::LocalSocketPair()
     if (!listener.listen(QHostAddress::LocalHost, 0))
         return;
     clientSocket->connectToHost(QHostAddress::LocalHost, listener.serverPort());
-    if (!listener.waitForNewConnection(5000))
+    if (!listener.waitForNewConnection(hangBoundMs))
         return;
     serverSocket = listener.nextPendingConnection();
-    (void)QTest::qWaitFor([this] { return clientSocket->state() == QAbstractSocket::ConnectedState; }, 5000);
+    (void)QTest::qWaitFor([this] { return clientSocket->state() == QAbstractSocket::ConnectedState; }, hangBoundMs);
 }
 
 LocalSocketPair::~LocalSocketPair() = default;

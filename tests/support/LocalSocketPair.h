@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HangBound.h"
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,9 +21,9 @@ public:
     QTcpSocket &server() { return *serverSocket; }
 
     // Writes from the server end and waits until the client end has them all.
-    bool sendToClient(const QByteArray &bytes, int timeoutMs = 5000);
+    bool sendToClient(const QByteArray &bytes, int timeoutMs = hangBoundMs);
     // Waits until the server end has at least n bytes buffered and reads them.
-    QByteArray receiveOnServer(qint64 n, int timeoutMs = 5000);
+    QByteArray receiveOnServer(qint64 n, int timeoutMs = hangBoundMs);
 
 private:
     QTcpServer listener;

@@ -2,6 +2,7 @@
 
 #include "UsageFixture.h"
 #include "support/FinishesWithin.h"
+#include "support/HangBound.h"
 #include "usage/UsageBinning.h"
 
 #include <QFile>
@@ -181,12 +182,12 @@ TEST(UsageTableTest, PipeInPlaceOfTheRecordsIsNotWaitedOn)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     bool added = true;
     UsageTotals totals;
-    ASSERT_TRUE(finishesWithin(10000, [&] { added = UsageTable::addFile(path, noFilter(0), totals); }))
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { added = UsageTable::addFile(path, noFilter(0), totals); }))
         << "the usage table blocked";
     EXPECT_FALSE(added);
     EXPECT_EQ(totals.size(), 0);
     std::optional<QList<double>> bins{QList<double>{}};
-    ASSERT_TRUE(finishesWithin(10000, [&] { bins = UsageBinning::binFile(path, 0, 24, 3600); }))
+    ASSERT_TRUE(finishesWithin(hangBoundMs, [&] { bins = UsageBinning::binFile(path, 0, 24, 3600); }))
         << "the graphs blocked";
     EXPECT_FALSE(bins.has_value());
 }

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "polling/ConnectionLog.h"
 #include "usage/BarChart.h"
+#include "support/HangBound.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -220,7 +221,7 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     writeRecords(0, UsageFixture::slot0());
     openWithClock();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), hangBoundMs));
     window->TabPanelMain()->setCurrentIndex(3);
     ASSERT_EQ(window->timeScale, 1);
 
@@ -243,7 +244,7 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     ASSERT_TRUE(editor && alarms->isAncestorOf(editor));
     QTest::keyClicks(editor, "7000 7100");
     QTest::keyClick(editor, Qt::Key_Return); // commits from the event loop
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alarms->cellText(row, 1) == "7000 7100"; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alarms->cellText(row, 1) == "7000 7100"; }, hangBoundMs));
 
     window->TabPanelMain()->setCurrentIndex(5);
     QComboBox *by = window->PopupMenuUsageBy();
