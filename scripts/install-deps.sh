@@ -17,8 +17,8 @@ packages=(
   dbus
   # xvfb-run, for the screenshot tools in tests/tools.
   xvfb xauth
-  # The start-up timer watches the X display through libxcb.
-  libxcb1-dev
+  # The start-up timer watches the X display through libxcb, found by pkg-config.
+  libxcb1-dev pkg-config
   # The websocket client's test against an independent server.
   python3 python3-websockets
 )
