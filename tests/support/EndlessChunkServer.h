@@ -19,8 +19,8 @@ public:
     EndlessChunkServer(const EndlessChunkServer &) = delete;
     EndlessChunkServer &operator=(const EndlessChunkServer &) = delete;
 
-    // Listens on a free port.
-    bool start();
+    // Listens on the port, 0 for a free one.
+    bool start(quint16 port = 0);
     quint16 port() const { return m_port; }
     int connections() const { return m_connections.load(); }
     qint64 bytesSent() const { return m_bytesSent.load(); }

@@ -5,6 +5,7 @@
 // Some receivers may misbehave the way real ones on bad links do (--kinds);
 // --stats keeps a file with each receiver's /users requests and the longest
 // wait between two of them, to show that the good ones were polled on time.
+#include "support/EndlessChunkServer.h"
 #include "support/FakeReceiver.h"
 
 #include <QCommandLineParser>
@@ -12,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 
@@ -101,34 +100,6 @@ QByteArray escapedFloodLine()
     line.replace(0, 3, QByteArrayLiteral("[{\"n\":\"\\u0041\"}"));
     return line;
 }
-
-// Answers every request with a chunked reply that never ends: one byte a
-// chunk, as fast as the socket takes them.
-class EndlessChunks : public QTcpServer
-{
-public:
-    using QTcpServer::QTcpServer;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
-                return;
-            socket->setProperty("answering", true);
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
-            auto *pump = new QTimer(socket);
-            connect(pump, &QTimer::timeout, socket, [socket] {
-                while (socket->bytesToWrite() < 64 * 1024)
-                    socket->write("1\r\n[\r\n");
-            });
-            pump->start(1);
-        });
-    }
-};
 
 const std::vector<Kind> &kinds()
 {
@@ -238,6 +209,8 @@ int main(int argc, char **argv)
     clock.start();
     std::vector<PollRecord> polls(static_cast<size_t>(receivers));
     std::vector<std::unique_ptr<FakeReceiver>> farm;
+    // On threads of their own, so that the flood does not hold up the others.
+    std::vector<std::unique_ptr<EndlessChunkServer>> chunkStreams;
     for (int r = 0; r < receivers; ++r) {
         auto kiwi = std::make_unique<FakeReceiver>();
         kiwi->setChannelCount(14);
@@ -257,8 +230,8 @@ int main(int argc, char **argv)
                          });
         const auto port = static_cast<quint16>(port0 + r);
         if (qstrcmp(kindOf[size_t(r)]->name, "chunks") == 0) {
-            auto *chunks = new EndlessChunks(&application);
-            if (!chunks->listen(QHostAddress::LocalHost, port)) {
+            chunkStreams.push_back(std::make_unique<EndlessChunkServer>());
+            if (!chunkStreams.back()->start(port)) {
                 QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << "\n";
                 return 1;
             }
