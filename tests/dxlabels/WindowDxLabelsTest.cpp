@@ -298,6 +298,9 @@ TEST_F(WindowDxLabelsTest, DisconnectFromAReceiverThatStopsReadingEndsAfterALimi
 {
     connectAndLoad();
     receiver.current()->stopReading();
+    // Only "too busy" may end this connection: on a slow machine a keepalive
+    // would meet the unsent-data bound first and end it another way.
+    window->audioWebsocket->keepaliveTimer()->stop();
     // More than the system buffers of both ends hold while nobody reads.
     window->TCPSocketAudio->write(QByteArray(24 * 1024 * 1024, 'k'));
     receiver.current()->sendMessage("MSG too_busy=4");
