@@ -28,7 +28,6 @@ App *theApp = nullptr;
 
 App::App(int &argc, char **argv)
     : QApplication(argc, argv)
-    , m_notifier(std::make_unique<DBusNotifier>())
 {
     theApp = this;
     // A file-size limit (ulimit -f) then fails the write with EFBIG, as a full
@@ -58,6 +57,13 @@ void App::_ApplicationAddMenuHandlers()
                                [this] { return _EditCheckForLatestVersion_Action(); });
 }
 
+Notifier &App::notifier()
+{
+    if (!m_notifier)
+        m_notifier = std::make_unique<DBusNotifier>();
+    return *m_notifier;
+}
+
 void App::setNotifier(std::unique_ptr<Notifier> notifier)
 {
     m_notifier = std::move(notifier);
@@ -66,13 +72,18 @@ void App::setNotifier(std::unique_ptr<Notifier> notifier)
 void App::Event_Open()
 {
     myRandom = std::mt19937(std::random_device{}());
-    SleepDisableHandle = ProcessActivity::begin(QStringLiteral("Sync running"));
     ReadPrefs();
     menuItem(QStringLiteral("EditCheckForLatestVersion"))->setChecked(!noUpdateCheck);
     window1();
     fillMainWindowFromSettings();
     if (!noUpdateCheck)
         CheckForTheLatestVersion();
+    // Nothing on the window needs the buses: they are joined once it is up,
+    // which takes a few milliseconds each off the start.
+    QTimer::singleShot(0, this, [this] {
+        SleepDisableHandle = ProcessActivity::begin(QStringLiteral("Sync running"));
+        notifier();
+    });
 }
 
 void App::fillMainWindowFromSettings()

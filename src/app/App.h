@@ -94,8 +94,9 @@ public:
     // The one menu bar (see mainMenuBar()).
     MainMenuBar &theMenuBar() { return *m_menuBar; }
 
-    // Where desktop notifications go; tests may put a recording one in place.
-    Notifier &notifier() { return *m_notifier; }
+    // Where desktop notifications go, on the session bus unless a test puts a
+    // recording one in place.
+    Notifier &notifier();
     void setNotifier(std::unique_ptr<Notifier> notifier);
 
 protected:

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -458,6 +459,7 @@ void Window1::Event_Open()
 
     for (int i = 0; i < slotCount; ++i) {
         KiwiSDRClass state;
+        state.receiverTunings.reserve(channelsPerSlot);
         for (int c = 0; c < channelsPerSlot; ++c)
             state.receiverTunings.append(TunedFreqClass());
         KiwiSDR.append(state);
@@ -469,11 +471,16 @@ void Window1::Event_Open()
         myStatusSockets.append(status);
     }
 
-    // The first poll, before the timer's first tick; only slots that exist.
-    const qint64 configured = std::min<qint64>({app().numberOfKiwiSDR, slotCount,
-                                               app().url.size(), app().port.size()});
-    for (int j = 0; j < configured; ++j)
-        GetUsersPage(j);
+    // The first poll, of the slots there are now, before the timer's first
+    // tick but once the window is up: starting the network costs the start a
+    // few milliseconds.
+    const auto configured = [] {
+        return std::min<qint64>({app().numberOfKiwiSDR, slotCount, app().url.size(), app().port.size()});
+    };
+    QTimer::singleShot(0, this, [this, configured, atOpen = configured()] {
+        for (qint64 j = 0; j < std::min(atOpen, configured()); ++j)
+            GetUsersPage(j);
+    });
 
     m_ListboxAlarms->setColumnType(0, ListBox::CellType::CheckBox);
     m_ListboxAlarms->setColumnType(1, ListBox::CellType::EditableText);
