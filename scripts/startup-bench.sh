@@ -2,17 +2,19 @@
 # Times Tarnwick from its start to its mapped main window against a bare Qt
 # window with the same nine tabs, under a private Xvfb, in the same run.
 #
-#   scripts/startup-bench.sh [PAIRS]      (default 15 pairs)
+#   scripts/startup-bench.sh [PAIRS]      (default 41 pairs)
 #
 # Each pair starts both programs once, taking turns at going first, so that a
-# change in the machine's load reaches both alike. For each start it prints
+# change in the machine's load reaches both alike. One start of the same
+# program varies by a fifth even on a quiet machine, so a median needs some
+# forty pairs to settle within a few hundredths. For each start it prints
 # the time on the clock and the processor time used up to the mapped window,
 # then the medians of both and of their ratios. Tarnwick runs from a
 # throwaway folder with throwaway settings (its first start), like
 # scripts/run.sh --demo. JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-pairs=${1:-15}
+pairs=${1:-41}
 [[ $pairs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [PAIRS]" >&2; exit 2; }
 
 scripts/install-deps.sh
