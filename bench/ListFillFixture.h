@@ -4,7 +4,6 @@
 // large ranking list, the window shown on one page, and the list laid out
 // and painted as the user sees it.
 #include "mainwindow/Window1.h"
-#include "platform/TimeValue.h"
 #include "polling/ConnectionLog.h"
 
 #include <QCoreApplication>
@@ -12,6 +11,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+
+#include "RecordFileText.h"
 
 #include <random>
 
@@ -31,30 +32,12 @@ inline int addressesOfSlot(int slot)
     return slot == 0 ? manyAddresses : fewAddresses;
 }
 
-// A month of records ending now, in the writer's order, from users drawn
-// evenly from the given number of addresses (200,000 draws of a million
-// give about 198,650 distinct ones, as on a busy public receiver).
+// The slot's record file: a million records (see recordFileText) from its
+// address set; 200,000 draws of a million give about 198,650 distinct
+// addresses, as on a busy public receiver.
 inline void writeRecordFile(int slot)
 {
-    const int addresses = addressesOfSlot(slot);
-    std::mt19937 random(42 + unsigned(slot));
-    std::uniform_int_distribution<int> user(0, addresses - 1);
-    std::uniform_int_distribution<int> channel(0, 13);
-    std::uniform_int_distribution<int> length(5, 1800);
-    const double now = TimeValue::now();
-    const double first = now - 31 * 86400.0;
-    const double step = (now - first) / recordCount;
-    QByteArray text;
-    text.reserve(qsizetype(recordCount) * 110);
-    for (int i = 0; i < recordCount; ++i) {
-        const double end = first + i * step;
-        const double start = end - length(random);
-        const int u = user(random);
-        text += QByteArray::number(channel(random)) + "\t14074.0\tusb\tuser" + QByteArray::number(u)
-                + "\tTown%2C%20Country\t10." + QByteArray::number((u >> 16) & 255) + '.'
-                + QByteArray::number((u >> 8) & 255) + '.' + QByteArray::number(u & 255) + "\tnone\t"
-                + QByteArray::number(qint64(start)) + "\t" + QByteArray::number(qint64(end)) + "\t\n";
-    }
+    const QByteArray text = recordFileText(recordCount, addressesOfSlot(slot), 42 + unsigned(slot));
     QFile file(ConnectionLog::recordFilePath(slot));
     if (file.open(QIODevice::WriteOnly))
         file.write(text);

@@ -10,42 +10,22 @@
 #include <QTemporaryDir>
 
 #include "LineCount.h"
+#include "RecordFileText.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-#include <random>
 
 namespace {
 
 constexpr int recordCount = 1'000'000;
 
-// A month of records of a busy receiver, in the order the writer appends
-// them (by end time), ending now.
+// A month of records of a busy receiver with a thousand users.
 class RecordFile
 {
 public:
     RecordFile()
     {
         path = dir.filePath("LOGDATA0.TXT");
-        std::mt19937 random(42);
-        std::uniform_int_distribution<int> user(0, 999);
-        std::uniform_int_distribution<int> channel(0, 13);
-        std::uniform_int_distribution<int> length(5, 1800);
-        const double now = TimeValue::now();
-        const double first = now - 31 * 86400.0;
-        const double step = (now - first) / recordCount;
-        QByteArray text;
-        text.reserve(recordCount * 110);
-        for (int i = 0; i < recordCount; ++i) {
-            const double end = first + i * step;
-            const double start = end - length(random);
-            const int u = user(random);
-            text += QByteArray::number(channel(random)) + "\t14074.0\tusb\tuser" + QByteArray::number(u)
-                    + "\tTown%2C%20Country\t192.0.2." + QByteArray::number(u % 250) + "\tnone\t"
-                    + QByteArray::number(qint64(start)) + "\t" + QByteArray::number(qint64(end)) + "\t\n";
-        }
+        const QByteArray text = recordFileText(recordCount, 1000, 42);
         bytes = text.size();
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
