@@ -89,12 +89,6 @@ QString textCut(qint64 slot)
         .arg(UsersPage::maxFieldChars);
 }
 
-QString shortened(const QString &line)
-{
-    constexpr qsizetype shown = 200;
-    return line.size() <= shown ? line : line.left(shown) + QLatin1String("...");
-}
-
 } // namespace
 
 void Window1::Timer1_Action()
@@ -296,7 +290,7 @@ void Window1::reportBadUsersLine(qint64 slot, const QString &line, const QString
 {
     AppendDebugLine(QStringLiteral("Skipped /users line of kiwi %1 (%2): %3")
                         .arg(slot)
-                        .arg(problem, shortened(line)));
+                        .arg(problem, TextUtil::shortened(line, 200)));
 }
 
 void Window1::SetRxString(qint64 slot, qint64 channel, const QString &text)
