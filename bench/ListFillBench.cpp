@@ -9,6 +9,7 @@
 #include "platform/TimeValue.h"
 #include "polling/ConnectionLog.h"
 #include "rankings/RankingList.h"
+#include "usage/UsageRows.h"
 #include "usage/UsageTable.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -72,9 +74,11 @@ void SumsOnly(benchmark::State &state)
     }
 }
 
-// The work of "Generate" without the view: the sums and the cell texts.
+// The work of "Generate" without the view: the sums become the table's rows,
+// and the texts of one screenful of them are made, as the view asks for them.
 void GenerateWithoutView(benchmark::State &state)
 {
+    constexpr int shownRows = 40;
     const QString path = ConnectionLog::recordFilePath(state.range(0));
     UsageTable::Query query;
     query.upper = UsageTable::noUpperLimit(QDateTime::currentDateTimeUtc());
@@ -82,12 +86,12 @@ void GenerateWithoutView(benchmark::State &state)
     for (auto _ : state) {
         UsageTotals totals;
         UsageTable::addFile(path, query, totals);
-        QList<QStringList> cells;
-        cells.reserve(totals.size());
-        for (qsizetype i = 0; i < totals.size(); ++i)
-            cells << QStringList{totals.key(i), UsageTable::usageCell(totals.total(i))};
-        rows = cells.size();
-        benchmark::DoNotOptimize(cells);
+        const UsageRows table(std::move(totals));
+        for (int row = 0; row < std::min(shownRows, table.rowCount()); ++row) {
+            benchmark::DoNotOptimize(table.cellText(row, 0));
+            benchmark::DoNotOptimize(table.cellText(row, 1));
+        }
+        rows = table.rowCount();
     }
     state.counters["rows"] = double(rows);
 }
