@@ -321,9 +321,15 @@ QString read(const QString &path, App &app)
 
 QString write(const QString &path, const App &app)
 {
+    const QByteArray bytes = encode(app);
+    // Every quit comes here: settings that did not change leave the file as
+    // it is. A file longer than the new settings is not read at all.
+    const UserFile::Contents current = UserFile::read(path, bytes.size());
+    if (current.ok() && current.bytes == bytes)
+        return {};
     // Written beside the old file and renamed over it, so a failed write
     // (a full disk) leaves the previous settings whole.
-    return UserFile::replace(path, encode(app));
+    return UserFile::replace(path, bytes);
 }
 
 } // namespace PrefsFile

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <QtEndian>
 
@@ -394,6 +395,33 @@ TEST_F(PrefsFileTest, FailedWriteKeepsThePreviousFile)
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// Quitting without a change leaves the settings file as it was: same file,
+// same time; a changed setting is written.
+TEST_F(PrefsFileTest, UnchangedSettingsLeaveTheFileAlone)
+{
+    fillEveryField(app());
+    app().WritePrefs();
+    const QByteArray name = QFile::encodeName(PrefsFile::path());
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+
+    app().Event_CancelClose(); // what every quit runs
+    struct stat after {};
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, old[1].tv_sec);
+
+    app().updateSecs = 77;
+    app().WritePrefs();
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_NE(after.st_mtim.tv_sec, old[1].tv_sec);
+    resetSettings(false);
+    app().ReadPrefs();
+    EXPECT_EQ(app().updateSecs, 77);
 }
 
 // A pipe in place of the file must not keep the window from ever opening,
