@@ -250,9 +250,14 @@ void ListBox::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
     m_model->setRows(std::move(rows), tags);
 }
 
-void ListBox::setRows(std::unique_ptr<const ListBoxRows> rows)
+void ListBox::setRows(std::unique_ptr<ListBoxRows> rows)
 {
     m_model->setRows(std::move(rows));
+}
+
+std::unique_ptr<ListBoxRows> ListBox::takeRows()
+{
+    return m_model->takeRows();
 }
 
 void ListBox::appendRows(QList<QStringList> rows)

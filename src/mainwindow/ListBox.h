@@ -84,7 +84,10 @@ public:
     void setRows(QList<QStringList> rows, const QList<QVariant> &tags = {});
     // Replaces every row by rows that make a cell's text when it is read
     // (long lists that are only shown, copied and searched).
-    void setRows(std::unique_ptr<const ListBoxRows> rows);
+    void setRows(std::unique_ptr<ListBoxRows> rows);
+    // Empties the list and hands back the rows that make their texts when
+    // read, for their room to serve the next ones; nullptr for plain rows.
+    std::unique_ptr<ListBoxRows> takeRows();
     void appendRows(QList<QStringList> rows);
     void setRowCount(int rows);
     void removeRow(int row);

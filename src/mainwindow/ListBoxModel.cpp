@@ -233,7 +233,7 @@ void ListBoxModel::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
     endResetModel();
 }
 
-void ListBoxModel::setRows(std::unique_ptr<const ListBoxRows> rows)
+void ListBoxModel::setRows(std::unique_ptr<ListBoxRows> rows)
 {
     beginResetModel();
     m_cells.clear();
@@ -241,6 +241,17 @@ void ListBoxModel::setRows(std::unique_ptr<const ListBoxRows> rows)
     m_checks.clear();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+std::unique_ptr<ListBoxRows> ListBoxModel::takeRows()
+{
+    beginResetModel();
+    std::unique_ptr<ListBoxRows> rows = std::move(m_rows);
+    m_cells.clear();
+    m_tags.clear();
+    m_checks.clear();
+    endResetModel();
+    return rows;
 }
 
 void ListBoxModel::setRowCount(int rows)

@@ -49,7 +49,10 @@ public:
     // Replaces every row; tags, when given, go to the rows in order.
     void setRows(QList<QStringList> rows, const QList<QVariant> &tags = {});
     // Replaces every row by rows that make their texts when read.
-    void setRows(std::unique_ptr<const ListBoxRows> rows);
+    void setRows(std::unique_ptr<ListBoxRows> rows);
+    // Empties the list and hands back the rows it showed, so that their room
+    // can serve the next ones; nullptr when it held plain rows.
+    std::unique_ptr<ListBoxRows> takeRows();
     // Grows with empty rows or drops rows from the end.
     void setRowCount(int rows);
 
@@ -75,7 +78,7 @@ private:
     // costs its texts and little more.
     QList<QStringList> m_cells;
     // When set, the rows; the lists above are empty then.
-    std::unique_ptr<const ListBoxRows> m_rows;
+    std::unique_ptr<ListBoxRows> m_rows;
     QList<QVariant> m_tags;
     QList<QBitArray> m_checks;
     QStringList m_headings;

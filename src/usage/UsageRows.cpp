@@ -2,9 +2,16 @@
 
 #include "usage/UsageTable.h"
 
+#include <utility>
+
 UsageRows::UsageRows(UsageTotals totals)
     : m_totals(std::move(totals))
 {
+}
+
+UsageTotals UsageRows::takeTotals()
+{
+    return std::exchange(m_totals, UsageTotals());
 }
 
 int UsageRows::rowCount() const

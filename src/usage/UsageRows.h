@@ -14,6 +14,9 @@ public:
     // Column 0 the key, column 1 the eight-digit total and its period.
     QString cellText(int row, int column) const override;
 
+    // The sums, taken out; the rows are empty afterwards.
+    UsageTotals takeTotals();
+
 private:
-    const UsageTotals m_totals;
+    UsageTotals m_totals;
 };

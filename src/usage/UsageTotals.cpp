@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 size_t hashOf(QByteArrayView key)
@@ -78,6 +80,14 @@ void UsageTotals::addNow(QByteArrayView key, size_t hash, double seconds)
     }
     m_entries.push_back({std::string(key.data(), static_cast<size_t>(key.size())), seconds, hash});
     m_slots[slot] = {static_cast<quint32>(m_entries.size()), tagOf(hash)};
+}
+
+void UsageTotals::clear()
+{
+    m_entries.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    m_pending.clear();
+    m_pendingKeys.clear();
 }
 
 void UsageTotals::add(QByteArrayView key, double seconds)

@@ -28,6 +28,10 @@ public:
     UsageTotals &operator=(const UsageTotals &) = default;
     UsageTotals &operator=(UsageTotals &&) noexcept = default;
 
+    // Forgets every key but keeps the memory they took, so that sums of as
+    // many keys again need no new memory.
+    void clear();
+
     // Adds seconds to the key's total; a new key starts at 0, even when 0 is added.
     void add(QByteArrayView key, double seconds);
 

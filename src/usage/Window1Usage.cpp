@@ -8,6 +8,21 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// The sums of the table on show, emptied, or new ones: a new table would
+// take and first touch tens of megabytes on every click.
+UsageTotals reusedTotals(ListBox &list)
+{
+    const std::unique_ptr<ListBoxRows> rows = list.takeRows();
+    auto *shown = dynamic_cast<UsageRows *>(rows.get());
+    UsageTotals totals = shown ? shown->takeTotals() : UsageTotals();
+    totals.clear();
+    return totals;
+}
+
+} // namespace
+
 void Window1::PopupMenuUsageKiwis_Open()
 {
     QComboBox *menu = PopupMenuUsageKiwis();
@@ -25,7 +40,7 @@ void Window1::PushButtonGenerateUsage_Action()
     if (by < 0 || kiwi < 0)
         return;
     const BusyCursor busy;
-    UsageTotals totals;
+    UsageTotals totals = reusedTotals(*ListboxUsage());
     if (kiwi == 0) {
         for (qint64 slot = 0; slot < app().numberOfKiwiSDR; ++slot)
             GenerateUsage(ConnectionLog::recordFilePath(slot), totals);

@@ -87,6 +87,36 @@ TEST(UsageTotalsTest, MatchesPlainMapInOrderAndSums)
     }
 }
 
+// Sums made again in the room of earlier ones: nothing of the earlier keys,
+// totals or queued adds is left, whatever their number was.
+TEST(UsageTotalsTest, ClearedTotalsStartAfresh)
+{
+    for (const int before : {0, 5, 2000}) {
+        SCOPED_TRACE(before);
+        std::mt19937 random(static_cast<unsigned>(before) + 1);
+        UsageTotals totals;
+        const std::vector<std::string> old = keyPool(random, before);
+        for (int r = 0; r < before * 3; ++r) {
+            const std::string &key = old[static_cast<size_t>(r) % old.size()];
+            totals.add(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())), 9.0);
+        }
+        totals.add("queued, not yet applied", 1.0);
+        totals.clear();
+        EXPECT_EQ(totals.size(), 0);
+        EXPECT_EQ(totals.totalOf("queued, not yet applied"), 0.0);
+
+        Reference reference;
+        const std::vector<std::string> now = keyPool(random, 300);
+        std::uniform_int_distribution<size_t> pick(0, now.size() - 1);
+        for (int r = 0; r < 2000; ++r) {
+            const std::string &key = now[pick(random)];
+            totals.add(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())), 2.0);
+            reference.add(key, 2.0);
+        }
+        expectSame(totals, reference); // the pools share keys: a stale total shows
+    }
+}
+
 // A read right after the first adds, before enough have come to be applied
 // in a batch, already sees them.
 TEST(UsageTotalsTest, ReadsSeeEveryAdd)
