@@ -15,6 +15,10 @@ size_t hashOf(QByteArrayView key)
 // queue stays in the first-level cache.
 constexpr size_t batchSize = 32;
 
+// Up to this many slots (16,384 keys) the table and its entries stay in the
+// cache, where queueing an add costs more than the wait it would hide.
+constexpr size_t cachedSlots = size_t(1) << 15;
+
 quint32 tagOf(size_t hash)
 {
     return static_cast<quint32>(static_cast<quint64>(hash) >> 32);
@@ -97,6 +101,10 @@ void UsageTotals::add(QByteArrayView key, double seconds)
     if ((m_entries.size() + m_pending.size() + 1) * 2 > m_slots.size())
         grow(); // at most half full, so probes stay short
     const size_t hash = hashOf(key);
+    if (m_slots.size() <= cachedSlots) { // nothing is queued yet: the table only grows
+        addNow(key, hash, seconds);
+        return;
+    }
     __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     m_pending.push_back({hash, static_cast<quint32>(m_pendingKeys.size()), static_cast<quint32>(key.size()), seconds});
     m_pendingKeys.append(key.data(), static_cast<size_t>(key.size()));

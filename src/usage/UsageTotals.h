@@ -14,10 +14,10 @@
 // short key (any IPv4 address) in place rather than on the heap.
 //
 // With many keys nearly every lookup misses the cache twice (slot, then
-// entry), so adds are queued with a copy of their key and applied in batches:
-// the slots of a whole batch are fetched ahead, then its entries, and only
-// then are the adds applied in their order. Every reader applies the queue
-// first, so results are never stale.
+// entry), so once the table outgrows the cache adds are queued with a copy of
+// their key and applied in batches: the slots of a whole batch are fetched
+// ahead, then its entries, and only then are the adds applied in their order.
+// Every reader applies the queue first, so results are never stale.
 class UsageTotals
 {
 public:

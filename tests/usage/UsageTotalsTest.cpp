@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -62,13 +63,14 @@ TEST(UsageTotalsTest, MatchesPlainMapInOrderAndSums)
         int keys;
         int records;
     };
-    for (const Case c : {Case{3, 40}, Case{50, 3000}, Case{700, 5000}}) {
+    // The last table outgrows the cache, where adds are queued and batched.
+    for (const Case c : {Case{3, 40}, Case{50, 3000}, Case{700, 5000}, Case{40000, 150000}}) {
         SCOPED_TRACE(c.keys);
         std::mt19937 random(static_cast<unsigned>(c.keys));
         const std::vector<std::string> pool = keyPool(random, c.keys);
         std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
         std::uniform_real_distribution<double> seconds(0.0, 5000.0);
-        std::uniform_int_distribution<int> readNow(0, 499);
+        std::uniform_int_distribution<int> readNow(0, std::max(499, c.records / 5));
 
         UsageTotals totals;
         Reference reference;
@@ -91,7 +93,7 @@ TEST(UsageTotalsTest, MatchesPlainMapInOrderAndSums)
 // totals or queued adds is left, whatever their number was.
 TEST(UsageTotalsTest, ClearedTotalsStartAfresh)
 {
-    for (const int before : {0, 5, 2000}) {
+    for (const int before : {0, 5, 2000, 40000}) {
         SCOPED_TRACE(before);
         std::mt19937 random(static_cast<unsigned>(before) + 1);
         UsageTotals totals;
