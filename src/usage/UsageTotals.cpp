@@ -1,14 +1,14 @@
 #include "usage/UsageTotals.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace {
 
 size_t hashOf(QByteArrayView key)
 {
-    return qHash(key, 0);
+    return std::hash<std::string_view>()(std::string_view(key.data(), static_cast<size_t>(key.size())));
 }
 
 // Enough adds in flight to cover the wait for memory, few enough that the
