@@ -2,6 +2,13 @@
 
 #include "polling/IgnoreRules.h"
 
+#include <utility>
+
+IgnoreFile::IgnoreFile(std::function<QString()> where)
+    : m_where(std::move(where))
+{
+}
+
 bool IgnoreFile::holds(double kHz)
 {
     if (!m_looked) {
@@ -13,12 +20,12 @@ bool IgnoreFile::holds(double kHz)
 
 void IgnoreFile::refresh()
 {
-    const QString path = IgnoreRules::filePath();
+    const QString path = m_where();
     const std::optional<UserFile::Stamp> stamp = UserFile::look(path);
-    if (path == m_path && stamp == m_stamp && m_reads > 0)
+    if (m_read && path == m_path && stamp == m_stamp)
         return;
     m_path = path;
-    ++m_reads;
+    m_read = true;
     // Only a plain file: a folder or a pipe of that name must not block.
     const UserFile::Contents file = UserFile::read(path, IgnoreRules::maxFileBytes);
     m_problem = file.status == UserFile::Status::Missing ? QString() : file.problem;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/UserFile.h"
+#include "polling/IgnoreRules.h"
 #include "polling/KHzRangeSet.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The ignore file's ranges, read again only when the file has changed. The
@@ -14,6 +16,9 @@
 class IgnoreFile
 {
 public:
+    // where names the file at each look.
+    explicit IgnoreFile(std::function<QString()> where = IgnoreRules::filePath);
+
     // The next test looks at the file again.
     void lookAgain() { m_looked = false; }
 
@@ -30,10 +35,11 @@ public:
 private:
     void refresh();
 
+    std::function<QString()> m_where;
     bool m_looked = false;
+    bool m_read = false; // the first look reads whatever it finds
     QString m_path;
     std::optional<UserFile::Stamp> m_stamp;
     KHzRangeSet m_ranges;
     QString m_problem;
-    int m_reads = 0; // none yet: the first look reads whatever it finds
 };

@@ -2,9 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/TextUtil.h"
-#include "platform/UserFile.h"
-
-#include <algorithm>
+#include "polling/IgnoreFile.h"
 
 namespace IgnoreRules {
 
@@ -35,21 +33,6 @@ QList<KHzRange> rules(QStringView fileText)
     return found;
 }
 
-bool textIgnores(QStringView fileText, double kHz)
-{
-    const QList<KHzRange> ranges = rules(fileText);
-    return std::any_of(ranges.cbegin(), ranges.cend(), [kHz](const KHzRange &range) { return range.contains(kHz); });
-}
-
-bool fileIgnores(const QString &path, double kHz, QString *problem)
-{
-    // Only a plain file: a folder or a pipe of that name must not block.
-    const UserFile::Contents file = UserFile::read(path, maxFileBytes);
-    if (problem)
-        *problem = file.status == UserFile::Status::Missing ? QString() : file.problem;
-    return file.ok() && textIgnores(QString::fromUtf8(file.bytes), kHz);
-}
-
 QString filePath()
 {
     const QString folder = Folders::documentsFolder();
@@ -59,9 +42,9 @@ QString filePath()
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-bool shouldIgnore(QStringView prefix, QStringView address, double kHz, const QString &path)
+bool shouldIgnore(QStringView prefix, QStringView address, double kHz, IgnoreFile &file)
 {
-    return prefixMatches(prefix, address) || fileIgnores(path, kHz);
+    return prefixMatches(prefix, address) || file.holds(kHz);
 }
 
 } // namespace IgnoreRules

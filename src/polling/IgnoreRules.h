@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class IgnoreFile;
+
 // The ignore rules: one user-address prefix and the kHz ranges of the ignore
 // file. A channel entry that matches either is left out of the alarms and the
 // user notifications.
@@ -27,19 +29,11 @@ std::optional<KHzRange> parseLine(QStringView line);
 // The rules of the file's text, in file order.
 QList<KHzRange> rules(QStringView fileText);
 
-// True when a rule of the file's text holds the frequency.
-bool textIgnores(QStringView fileText, double kHz);
-
-// True when a rule of the file at path holds the frequency; a missing,
-// unreadable or oversized file holds nothing. problem, when given, is set to
-// why a file that is there could not be read (empty otherwise).
-bool fileIgnores(const QString &path, double kHz, QString *problem = nullptr);
-
 // Where the ignore file belongs, whether or not it exists; empty when the
 // documents folder is unknown.
 QString filePath();
 
-// The whole test: the prefix first, then the file at path.
-bool shouldIgnore(QStringView prefix, QStringView address, double kHz, const QString &path);
+// The whole test: the prefix first, then the ignore file.
+bool shouldIgnore(QStringView prefix, QStringView address, double kHz, IgnoreFile &file);
 
 } // namespace IgnoreRules

@@ -18,9 +18,7 @@ QString lastIgnoreFileProblem;
 
 bool Window1::ShouldIgnore(double kHz, const QString &address)
 {
-    if (IgnoreRules::prefixMatches(app().ignoreIP, address))
-        return true;
-    const bool ignore = m_ignoreFile.holds(kHz);
+    const bool ignore = IgnoreRules::shouldIgnore(app().ignoreIP, address, kHz, m_ignoreFile);
     const QString &problem = m_ignoreFile.problem();
     if (problem != lastIgnoreFileProblem) {
         lastIgnoreFileProblem = problem;

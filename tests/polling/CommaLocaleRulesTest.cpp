@@ -1,5 +1,6 @@
 #include "polling/AlarmRules.h"
 #include "polling/IgnoreRules.h"
+#include "polling/KHzRangeSet.h"
 #include "support/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ TEST(CommaLocaleRules, IgnoreAndAlarmRangesReadTheirDecimalPoint)
     };
     for (const auto &c : cases) {
         const QString range = QString::fromLatin1(c.range);
-        EXPECT_EQ(IgnoreRules::textIgnores(range + u'\n', c.kHz), c.holds)
+        EXPECT_EQ(KHzRangeSet(IgnoreRules::rules(range + u'\n')).contains(c.kHz), c.holds)
             << c.range << " / " << c.kHz << " under " << comma.description().toStdString();
         EXPECT_EQ(AlarmRules::parseRange(range).contains(c.kHz), c.holds) << c.range << " / " << c.kHz;
     }

@@ -1,4 +1,6 @@
+#include "polling/IgnoreFile.h"
 #include "polling/IgnoreRules.h"
+#include "polling/KHzRangeSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +105,8 @@ TEST(IgnoreRulesText, FirstMatchingRangeOfAnyLineIgnores)
         {"", 0, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IgnoreRules::textIgnores(QString::fromUtf8(c.text), c.kHz), c.ignored) << c.text << " @ " << c.kHz;
+        EXPECT_EQ(KHzRangeSet(IgnoreRules::rules(QString::fromUtf8(c.text))).contains(c.kHz), c.ignored)
+            << c.text << " @ " << c.kHz;
 }
 
 class IgnoreRulesFile : public ::testing::Test
@@ -111,6 +114,14 @@ class IgnoreRulesFile : public ::testing::Test
 protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QString::fromLatin1(IgnoreRules::fileName)); }
+    IgnoreFile file{[this] { return path(); }};
+
+    // A test as the first one after a polling tick makes it.
+    bool ignores(double kHz)
+    {
+        file.lookAgain();
+        return file.holds(kHz);
+    }
 
     void write(const QByteArray &content) const
     {
@@ -120,31 +131,32 @@ protected:
     }
 };
 
-TEST_F(IgnoreRulesFile, FileIsReadAgainOnEveryTest)
+TEST_F(IgnoreRulesFile, EachLookSeesTheFileAsItIsThen)
 {
-    EXPECT_FALSE(IgnoreRules::fileIgnores(path(), 7100));
+    EXPECT_FALSE(ignores(7100));
     write("7000-7300\n");
-    EXPECT_TRUE(IgnoreRules::fileIgnores(path(), 7100));
+    EXPECT_TRUE(ignores(7100));
     write("14000-14350\n");
-    EXPECT_FALSE(IgnoreRules::fileIgnores(path(), 7100));
-    EXPECT_TRUE(IgnoreRules::fileIgnores(path(), 14000));
+    EXPECT_FALSE(ignores(7100));
+    EXPECT_TRUE(ignores(14000));
     QFile::remove(path());
-    EXPECT_FALSE(IgnoreRules::fileIgnores(path(), 14000));
+    EXPECT_FALSE(ignores(14000));
 }
 
 TEST_F(IgnoreRulesFile, UnreadableFilesIgnoreNothing)
 {
-    EXPECT_FALSE(IgnoreRules::fileIgnores(QString(), 0));
+    IgnoreFile nowhere([] { return QString(); });
+    EXPECT_FALSE(nowhere.holds(0));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(IgnoreRules::fileName)));
-    EXPECT_FALSE(IgnoreRules::fileIgnores(path(), 0));
+    EXPECT_FALSE(ignores(0));
     ASSERT_TRUE(QDir(dir.path()).rmdir(QString::fromLatin1(IgnoreRules::fileName)));
 
     write("0-100000\n");
     ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
     QFile probe(path());
     if (!probe.open(QIODevice::ReadOnly)) // root reads anything; then this case proves nothing
-        EXPECT_FALSE(IgnoreRules::fileIgnores(path(), 7000));
+        EXPECT_FALSE(ignores(7000));
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -153,22 +165,23 @@ TEST_F(IgnoreRulesFile, OversizedFileIgnoresNothing)
     QByteArray big("0-100000\n");
     big.append(QByteArray(IgnoreRules::maxFileBytes, '#'));
     write(big);
-    EXPECT_FALSE(IgnoreRules::fileIgnores(path(), 7000));
+    EXPECT_FALSE(ignores(7000));
     write("0-100000\n");
-    EXPECT_TRUE(IgnoreRules::fileIgnores(path(), 7000));
+    EXPECT_TRUE(ignores(7000));
 }
 
 TEST_F(IgnoreRulesFile, PrefixAndRangesActIndependently)
 {
     write("7000-7300\n");
     const QString prefix = QStringLiteral("192.0.");
-    EXPECT_TRUE(IgnoreRules::shouldIgnore(prefix, u"192.0.2.5", 14000, path()));
-    EXPECT_TRUE(IgnoreRules::shouldIgnore(prefix, u"198.51.100.7", 7100, path()));
-    EXPECT_FALSE(IgnoreRules::shouldIgnore(prefix, u"198.51.100.7", 14000, path()));
-    EXPECT_FALSE(IgnoreRules::shouldIgnore(QString(), u"192.0.2.5", 14000, path()));
+    EXPECT_TRUE(IgnoreRules::shouldIgnore(prefix, u"192.0.2.5", 14000, file));
+    EXPECT_TRUE(IgnoreRules::shouldIgnore(prefix, u"198.51.100.7", 7100, file));
+    EXPECT_FALSE(IgnoreRules::shouldIgnore(prefix, u"198.51.100.7", 14000, file));
+    EXPECT_FALSE(IgnoreRules::shouldIgnore(QString(), u"192.0.2.5", 14000, file));
     QFile::remove(path());
-    EXPECT_TRUE(IgnoreRules::shouldIgnore(prefix, u"192.0.2.5", 7100, path()));
-    EXPECT_FALSE(IgnoreRules::shouldIgnore(prefix, u"198.51.100.7", 7100, path()));
+    file.lookAgain(); // the next polling tick
+    EXPECT_TRUE(IgnoreRules::shouldIgnore(prefix, u"192.0.2.5", 7100, file));
+    EXPECT_FALSE(IgnoreRules::shouldIgnore(prefix, u"198.51.100.7", 7100, file));
 }
 
 } // namespace
