@@ -352,16 +352,7 @@ int ListBox::rowFromPoint(int x, int y) const
 
 QList<QStringList> ListBox::allCellTexts() const
 {
-    QList<QStringList> rows;
-    rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QStringList cells;
-        cells.reserve(columnCount());
-        for (int c = 0; c < columnCount(); ++c)
-            cells << cellText(r, c);
-        rows << cells;
-    }
-    return rows;
+    return m_model->allCellTexts();
 }
 
 void ListBox::sort(int column, Qt::SortOrder order)

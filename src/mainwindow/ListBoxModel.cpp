@@ -3,6 +3,7 @@
 #include "mainwindow/ListBoxRows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -235,21 +236,21 @@ void ListBoxModel::setRows(QList<QStringList> rows, const QList<QVariant> &tags)
 
 void ListBoxModel::setRows(std::unique_ptr<ListBoxRows> rows)
 {
-    beginResetModel();
-    m_cells.clear();
-    m_tags.clear();
-    m_checks.clear();
-    m_rows = std::move(rows);
-    endResetModel();
+    exchangeRows(std::move(rows));
 }
 
 std::unique_ptr<ListBoxRows> ListBoxModel::takeRows()
 {
+    return exchangeRows(nullptr);
+}
+
+std::unique_ptr<ListBoxRows> ListBoxModel::exchangeRows(std::unique_ptr<ListBoxRows> rows)
+{
     beginResetModel();
-    std::unique_ptr<ListBoxRows> rows = std::move(m_rows);
     m_cells.clear();
     m_tags.clear();
     m_checks.clear();
+    std::swap(m_rows, rows);
     endResetModel();
     return rows;
 }
@@ -277,6 +278,20 @@ QString ListBoxModel::cellText(int row, int column) const
     if (row < 0 || row >= m_cells.size())
         return QString();
     return m_cells.at(row).value(column);
+}
+
+QList<QStringList> ListBoxModel::allCellTexts() const
+{
+    QList<QStringList> rows;
+    rows.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList cells;
+        cells.reserve(columnCount());
+        for (int c = 0; c < columnCount(); ++c)
+            cells << cellText(r, c);
+        rows << std::move(cells);
+    }
+    return rows;
 }
 
 void ListBoxModel::setCellText(int row, int column, const QString &text)

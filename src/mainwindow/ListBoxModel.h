@@ -57,6 +57,8 @@ public:
     void setRowCount(int rows);
 
     QString cellText(int row, int column) const;
+    // Every row's cell texts, one per column.
+    QList<QStringList> allCellTexts() const;
     void setCellText(int row, int column, const QString &text);
     bool cellCheck(int row, int column) const;
     void setCellCheck(int row, int column, bool checked);
@@ -71,6 +73,9 @@ private:
     bool isCell(int row, int column) const;
     // Turns ListBoxRows into plain rows before a row changes.
     void holdTexts();
+    // Every row replaced by the given ListBoxRows (none: no rows); the old
+    // ListBoxRows, if the list had them, are handed back.
+    std::unique_ptr<ListBoxRows> exchangeRows(std::unique_ptr<ListBoxRows> rows);
     void emitCellChanged(int row, int column, int role);
 
     // One entry per row. Tags and check states are kept only once a row has

@@ -82,11 +82,7 @@ void LogListBox::setSelectedRow(int row)
 
 QList<QStringList> LogListBox::allCellTexts() const
 {
-    QList<QStringList> rows;
-    rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r)
-        rows << QStringList{cellText(r, 0)};
-    return rows;
+    return m_model->allCellTexts();
 }
 
 ListBox *LogListBox::view()
