@@ -70,6 +70,12 @@ BarGraphClass *barGraph(QWidget *page, const char *name)
     return graph;
 }
 
+// The receiver slots the settings describe, no more than the window has.
+qint64 configuredSlots()
+{
+    return std::min<qint64>({app().numberOfKiwiSDR, slotCount, app().url.size(), app().port.size()});
+}
+
 ListBox *listBox(QWidget *page, const char *name, int columns, bool heading)
 {
     auto *list = named(new ListBox(page, columns), name);
@@ -474,11 +480,8 @@ void Window1::Event_Open()
     // The first poll, of the slots there are now, before the timer's first
     // tick but once the window is up: starting the network costs the start a
     // few milliseconds.
-    const auto configured = [] {
-        return std::min<qint64>({app().numberOfKiwiSDR, slotCount, app().url.size(), app().port.size()});
-    };
-    QTimer::singleShot(0, this, [this, configured, atOpen = configured()] {
-        for (qint64 j = 0; j < std::min(atOpen, configured()); ++j)
+    QTimer::singleShot(0, this, [this, atOpen = configuredSlots()] {
+        for (qint64 j = 0; j < std::min(atOpen, configuredSlots()); ++j)
             GetUsersPage(j);
     });
 
