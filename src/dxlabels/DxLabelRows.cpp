@@ -77,34 +77,10 @@ bool readText(const QJsonObject &object, const char *key, QString &field)
     return true;
 }
 
-// The length of the well-formed UTF-8 sequence of two or more bytes that
-// starts the bytes, 0 when they start with none.
-qsizetype utf8SequenceAt(QByteArrayView bytes)
-{
-    const auto lead = static_cast<uchar>(bytes.front());
-    const qsizetype length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || bytes.size() < length)
-        return 0;
-    // The second byte's range rules out overlong forms, surrogates and code
-    // points past U+10FFFF.
-    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    const auto second = static_cast<uchar>(bytes[1]);
-    if (second < low || second > high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i) {
-        const auto next = static_cast<uchar>(bytes[i]);
-        if (next < 0x80 || next > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 bool holdsUtf8Sequence(QByteArrayView bytes)
 {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (static_cast<uchar>(bytes[i]) >= 0xC2 && utf8SequenceAt(bytes.sliced(i)) > 0)
+        if (static_cast<uchar>(bytes[i]) >= 0xC2 && TextUtil::utf8SequenceAt(bytes.sliced(i)) > 0)
             return true;
     }
     return false;

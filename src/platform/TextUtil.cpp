@@ -118,6 +118,30 @@ QString shortened(const QString &text, qsizetype shown)
     return text.left(shown) + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
+qsizetype utf8SequenceAt(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    const auto lead = static_cast<uchar>(bytes.front());
+    const qsizetype length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || bytes.size() < length)
+        return 0;
+    // The second byte's range rules out overlong forms, surrogates and code
+    // points past U+10FFFF.
+    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    const auto second = static_cast<uchar>(bytes[1]);
+    if (second < low || second > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        const auto next = static_cast<uchar>(bytes[i]);
+        if (next < 0x80 || next > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
 QString lineEnd()
 {
     return QStringLiteral("\n");

@@ -25,6 +25,11 @@ bool equals(QStringView a, QStringView b);
 // paragraph costs time in proportion to its length.
 QString shortened(const QString &text, qsizetype shown);
 
+// The length of the well-formed UTF-8 sequence of two or more bytes that
+// starts the bytes, 0 when they start with none (an ASCII byte, a stray
+// continuation byte, an overlong form, a surrogate, a cut-off sequence).
+qsizetype utf8SequenceAt(QByteArrayView bytes);
+
 // The one line end: ends every line written to a file or the Debug tab.
 QString lineEnd();
 inline constexpr char lineEndChar = '\n';

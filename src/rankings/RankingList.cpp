@@ -14,26 +14,6 @@ namespace {
 
 constexpr QByteArrayView separator("\":\"");
 
-bool isContinuation(char c)
-{
-    return (static_cast<uchar>(c) & 0xC0) == 0x80;
-}
-
-// The bytes of a UTF-8 sequence that starts with this byte; 0 for no start byte.
-int sequenceLength(char c)
-{
-    const auto b = static_cast<uchar>(c);
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b < 0xE0)
-        return 2;
-    if (b >= 0xE0 && b < 0xF0)
-        return 3;
-    if (b >= 0xF0 && b < 0xF5)
-        return 4;
-    return 0;
-}
-
 // Drops whole characters, not bytes, so a name ending in an emoji keeps the
 // same length rule as one ending in a letter. A byte that starts no whole
 // character counts as one, as it reads as one replacement character.
@@ -42,10 +22,12 @@ quint32 dropLastCharacters(QByteArrayView text, int count)
     qsizetype end = text.size();
     for (int i = 0; i < count && end > 0; ++i) {
         const qsizetype last = end - 1;
+        // A character of several bytes ends in continuation bytes (10xxxxxx).
         qsizetype start = last;
-        while (start > 0 && last - start < 3 && isContinuation(text[start]))
+        while (start > 0 && last - start < 3 && (static_cast<uchar>(text[start]) & 0xC0) == 0x80)
             --start;
-        end = sequenceLength(text[start]) == last - start + 1 ? start : last;
+        const qsizetype length = last - start + 1;
+        end = length > 1 && TextUtil::utf8SequenceAt(text.sliced(start, length)) == length ? start : last;
     }
     return static_cast<quint32>(end);
 }

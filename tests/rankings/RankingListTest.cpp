@@ -174,6 +174,7 @@ TEST(RankingList, BytesThatAreNoWholeCharacterCountAsOne)
         {"two stray bytes", "Z\xC3\xBCrich\xFF\xFE", QString::fromUtf8("Z\xC3\xBCrich")},
         {"a stray continuation after a whole character", "ok\xC3\xA9\x80", "ok"},
         {"a four-byte character and a quote", "radio \xF0\x9F\x93\xBB\"", "radio "},
+        {"an overlong form is three stray bytes", "ok\xE0\x80\x80", QString::fromUtf8("ok\xE0")},
     };
     for (const auto &c : cases) {
         const QByteArray body = "\"id\":\"a\",\n\"name\":\"" + c.name + "\n\"url\":\"http://a\"\n";
