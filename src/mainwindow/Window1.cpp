@@ -23,6 +23,8 @@ constexpr int maximumContentSide = 32000;
 constexpr int slotCount = 21;
 constexpr int channelsPerSlot = 14;
 constexpr int laidOutPollingPeriodMs = 5000;
+// The other pages of a window that has not been painted by then are made anyway.
+constexpr int otherPagesUnpaintedMs = 1000;
 
 constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
@@ -83,6 +85,12 @@ ListBox *listBox(QWidget *page, const char *name, int columns, bool heading)
     return list;
 }
 
+// A page's layout, made with the page.
+AnchorLayout *layoutOf(const QWidget *page)
+{
+    return static_cast<AnchorLayout *>(page->layout());
+}
+
 // Chains the focus through the given controls in order.
 void focusOrder(std::initializer_list<QWidget *> widgets)
 {
@@ -96,7 +104,7 @@ void focusOrder(std::initializer_list<QWidget *> widgets)
 
 } // namespace
 
-Window1::Window1(QWidget *parent)
+Window1::Window1(QWidget *parent, OtherPages otherPages)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tarnwick"));
@@ -105,9 +113,16 @@ Window1::Window1(QWidget *parent)
     buildLayout();
     AddMenuHandlers();
     bindOwnHandlers();
-    bindSubsystemHandlers();
-    runOpenHandlers();
     Event_Open();
+    if (otherPages == OtherPages::WithTheWindow) {
+        makeOtherPages();
+        return;
+    }
+    m_otherPagesTimer = new QTimer(this);
+    m_otherPagesTimer->setSingleShot(true);
+    m_otherPagesTimer->setInterval(otherPagesUnpaintedMs);
+    connect(m_otherPagesTimer, &QTimer::timeout, this, &Window1::makeOtherPages);
+    m_otherPagesTimer->start();
 }
 
 Window1::~Window1() = default;
@@ -116,11 +131,59 @@ Window1 &window1()
 {
     static QPointer<Window1> window;
     if (!window) {
-        window = new Window1; // lives until the program ends or the user closes it
+        // Lives until the program ends or the user closes it. Its first page
+        // shows before the others are made: about 5 ms sooner at start-up.
+        window = new Window1(nullptr, Window1::OtherPages::AfterFirstPaint);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->applySavedContentSize();
         window->show();
     }
     return *window;
+}
+
+void Window1::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // One turn later the painted window has been shown on the screen.
+    if (!m_otherPagesMade && m_otherPagesTimer)
+        m_otherPagesTimer->start(0);
+}
+
+void Window1::makeOtherPages()
+{
+    if (m_otherPagesMade)
+        return;
+    m_otherPagesMade = true;
+    if (m_otherPagesTimer)
+        m_otherPagesTimer->stop();
+    // Lambdas rather than an array of member pointers: GCC's bounds sanitizer
+    // misreads indexing into such an array.
+    const std::array<std::function<void(QWidget *)>, 8> builders = {
+        [this](QWidget *page) { buildLogsPage(page); },
+        [this](QWidget *page) { buildSetupPage(page); },
+        [this](QWidget *page) { buildGraphsPage(page); },
+        [this](QWidget *page) { buildAlarmsPage(page); },
+        [this](QWidget *page) { buildUsagePage(page); },
+        [this](QWidget *page) { buildDebugPage(page); },
+        [this](QWidget *page) { buildRankingsPage(page); },
+        [this](QWidget *page) { buildSnrPage(page); }};
+    for (int i = 1; i < m_TabPanelMain->count(); ++i) {
+        QWidget *page = m_TabPanelMain->widget(i);
+        // A page that shows already (its tab was chosen first) shows its new
+        // controls only when shown again.
+        const bool shown = page->isVisible();
+        if (shown)
+            page->hide();
+        builders[static_cast<size_t>(i - 1)](page);
+        if (shown)
+            page->show();
+    }
+    applyFocusOrder();
+    bindOtherPagesHandlers();
+    bindSubsystemHandlers();
+    runOpenHandlers();
+    openOtherPages();
+    emit otherPagesMade();
 }
 
 // ---------------------------------------------------------------------------
@@ -142,27 +205,16 @@ void Window1::buildLayout()
         QStringLiteral("Main"),   QStringLiteral("Logs"),  QStringLiteral("Setup"),
         QStringLiteral("Graphs"), QStringLiteral("Alarms"), QStringLiteral("Usage"),
         QStringLiteral("Debug"),  QStringLiteral("Rankings"), QStringLiteral("SNR")};
-    // Lambdas rather than an array of member pointers: GCC's bounds sanitizer
-    // misreads indexing into such an array.
-    const std::array<std::function<void(QWidget *)>, 9> builders = {
-        [this](QWidget *page) { buildMainPage(page); },
-        [this](QWidget *page) { buildLogsPage(page); },
-        [this](QWidget *page) { buildSetupPage(page); },
-        [this](QWidget *page) { buildGraphsPage(page); },
-        [this](QWidget *page) { buildAlarmsPage(page); },
-        [this](QWidget *page) { buildUsagePage(page); },
-        [this](QWidget *page) { buildDebugPage(page); },
-        [this](QWidget *page) { buildRankingsPage(page); },
-        [this](QWidget *page) { buildSnrPage(page); }};
+    // The other pages' controls are made by makeOtherPages.
     for (int i = 0; i < captions.size(); ++i) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("TabPanelMainPage%1").arg(i));
-        m_pageLayouts.append(new AnchorLayout(page, content, designSize));
-        builders[static_cast<size_t>(i)](page);
+        new AnchorLayout(page, content, designSize); // the page's own, see layoutOf
+        if (i == 0)
+            buildMainPage(page);
         m_TabPanelMain->addTab(page, captions.at(i));
     }
     m_TabPanelMain->setCurrentIndex(0);
-    applyFocusOrder();
 
     m_Timer1 = named(new QTimer(this), "Timer1");
     m_Timer1->setSingleShot(false);
@@ -180,7 +232,7 @@ void Window1::buildLayout()
 
 void Window1::buildMainPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_ListboxMain = listBox(page, "ListboxMain", 1, false);
     layout->addWidget(m_ListboxMain, QRect(40, 58, 786, 502), allEdges);
 }
@@ -188,7 +240,7 @@ void Window1::buildMainPage(QWidget *page)
 LogListBox *Window1::makeLogList(QWidget *page)
 {
     auto *list = named(new LogListBox(page), "ListboxLogs");
-    m_pageLayouts.at(1)->addWidget(list, QRect(40, 90, 786, 470), allEdges);
+    layoutOf(page)->addWidget(list, QRect(40, 90, 786, 470), allEdges);
     m_ListboxLogs.append(list);
     // Each list gets its view when first shown; whichever list shows, Tab
     // goes from the pop-up to it and on to the button.
@@ -200,7 +252,7 @@ LogListBox *Window1::makeLogList(QWidget *page)
 
 void Window1::buildLogsPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_PopupMenuLogsKiwiSelect = popupMenu(page, "PopupMenuLogsKiwiSelect");
     layout->addWidget(m_PopupMenuLogsKiwiSelect, QRect(40, 58, 360, 20), leftTop);
     makeLogList(page);
@@ -210,7 +262,7 @@ void Window1::buildLogsPage(QWidget *page)
 
 void Window1::buildSetupPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_PushButtonAddSetupLine = pushButton(page, "PushButtonAddSetupLine", QStringLiteral("Add"));
     layout->addWidget(m_PushButtonAddSetupLine, QRect(40, 58, 80, 20), leftTop);
     m_PushButtonUpdateSetup = pushButton(page, "PushButtonUpdateSetup", QStringLiteral("Update"));
@@ -233,7 +285,7 @@ void Window1::buildSetupPage(QWidget *page)
 
 void Window1::buildGraphsPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     auto *first = barGraph(page, "BarGraphClass1");
     layout->addWidget(first, barGraphClass1Rect, leftTopRight);
     m_BarGraphClass1.append(first);
@@ -243,9 +295,9 @@ void Window1::buildGraphsPage(QWidget *page)
 
 BarGraphClass *Window1::addBarGraphClass1Member()
 {
-    QWidget *page = m_BarGraphClass1.first()->parentWidget();
+    QWidget *page = otherPage(m_BarGraphClass1).first()->parentWidget();
     auto *member = barGraph(page, "BarGraphClass1");
-    m_pageLayouts.at(3)->addWidget(member, barGraphClass1Rect, leftTopRight);
+    layoutOf(page)->addWidget(member, barGraphClass1Rect, leftTopRight);
     member->show();
     m_BarGraphClass1.append(member);
     return member;
@@ -253,7 +305,7 @@ BarGraphClass *Window1::addBarGraphClass1Member()
 
 void Window1::buildAlarmsPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_PushButtonEnableAll = pushButton(page, "PushButtonEnableAll", QStringLiteral("Enable All"));
     layout->addWidget(m_PushButtonEnableAll, QRect(40, 58, 100, 20), leftTop);
     m_PushButtonDisableAll = pushButton(page, "PushButtonDisableAll", QStringLiteral("Disable All"));
@@ -269,7 +321,7 @@ void Window1::buildAlarmsPage(QWidget *page)
 
 void Window1::buildUsagePage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_TextFieldUsageFilter = textField(page, "TextFieldUsageFilter");
     layout->addWidget(m_TextFieldUsageFilter, QRect(40, 58, 136, 22), leftTop);
     m_PopupMenuUsageBy = popupMenu(page, "PopupMenuUsageBy");
@@ -299,12 +351,12 @@ void Window1::buildDebugPage(QWidget *page)
     m_TextAreaDebug->setTabChangesFocus(true);
     m_TextAreaDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_TextAreaDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_pageLayouts.last()->addWidget(m_TextAreaDebug, QRect(40, 58, 786, 502), allEdges);
+    layoutOf(page)->addWidget(m_TextAreaDebug, QRect(40, 58, 786, 502), allEdges);
 }
 
 void Window1::buildRankingsPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_Label7 = label(page, "Label7", QStringLiteral("Search:"));
     layout->addWidget(m_Label7, QRect(40, 58, 56, 20), leftTop);
     m_TextFieldRankingSearch = textField(page, "TextFieldRankingSearch");
@@ -319,7 +371,7 @@ void Window1::buildRankingsPage(QWidget *page)
 
 void Window1::buildSnrPage(QWidget *page)
 {
-    AnchorLayout *layout = m_pageLayouts.last();
+    AnchorLayout *layout = layoutOf(page);
     m_PopupMenuSNRsKiwiSelect = popupMenu(page, "PopupMenuSNRsKiwiSelect");
     layout->addWidget(m_PopupMenuSNRsKiwiSelect, QRect(32, 58, 360, 20), leftTop);
     m_PushButtonRefreshSnr = pushButton(page, "PushButtonRefreshSnr", QStringLiteral("Refresh"));
@@ -353,6 +405,15 @@ void Window1::applyFocusOrder()
     focusOrder({m_PopupMenuSNRsKiwiSelect, m_PushButtonRefreshSnr});
 }
 
+void Window1::applySavedContentSize()
+{
+    const qint64 width = app().prefsWindowWidth;
+    const qint64 height = app().prefsWindowHeight;
+    if (width > 400 && height > 200)
+        setContentSize(QSize(int(std::min<qint64>(width, maximumContentSide)),
+                             int(std::min<qint64>(height, maximumContentSide))));
+}
+
 QSize Window1::contentSize() const
 {
     return size() - QSize(0, menuBarHeight());
@@ -369,6 +430,17 @@ void Window1::setContentSize(QSize size)
 void Window1::bindOwnHandlers()
 {
     connect(m_TabPanelMain, &QTabWidget::currentChanged, this, &Window1::TabPanelMain_Change);
+    connect(m_delayedNoteTimer, &QTimer::timeout, this, &Window1::DelayedNote);
+    connect(m_Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    // The tab panel's own keys: those typed while it (its tab bar) has the
+    // focus, and those that a control on a page left unused and Qt passed
+    // up to it. Keys typed into a field, a list's editor or a pop-up are
+    // that control's and never get here.
+    m_TabPanelMain->installEventFilter(this);
+}
+
+void Window1::bindOtherPagesHandlers()
+{
     connect(m_PushButtonUpdateSetup, &QPushButton::clicked, this,
             &Window1::PushButtonUpdateSetup_Action);
     connect(m_TextFieldUpdateRate, &QLineEdit::textChanged, this,
@@ -378,8 +450,6 @@ void Window1::bindOwnHandlers()
     connect(m_PopupMenuLogsKiwiSelect, &QComboBox::currentIndexChanged, this,
             &Window1::PopupMenuLogsKiwiSelect_Change);
     connect(m_PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
-    connect(m_delayedNoteTimer, &QTimer::timeout, this, &Window1::DelayedNote);
-    connect(m_Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
     connect(m_TextFieldIgnoreIP, &QLineEdit::textChanged, this, &Window1::TextFieldIgnoreIP_TextChange);
     m_ListboxSetup->constructContextualMenu = [this](QMenu &menu, int x, int y) {
         return ListboxSetup_ConstructContextualMenu(&menu, x, y);
@@ -425,12 +495,6 @@ void Window1::bindSubsystemHandlers()
     m_ListboxRankings->cellBackgroundPaint = [this](QPainter &g, int row, int column, const QRect &cell) {
         return ListboxRankings_CellBackgroundPaint(&g, row, column, cell);
     };
-
-    // The tab panel's own keys: those typed while it (its tab bar) has the
-    // focus, and those that a control on a page left unused and Qt passed
-    // up to it. Keys typed into a field, a list's editor or a pop-up are
-    // that control's and never get here.
-    m_TabPanelMain->installEventFilter(this);
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
@@ -453,16 +517,11 @@ void Window1::runOpenHandlers()
 // ---------------------------------------------------------------------------
 // Opening, resizing, tab change
 
+// What opening does to the other pages is done by openOtherPages, once they
+// are made.
 void Window1::Event_Open()
 {
-    // The SNR chart's pointer read-out goes into this window's title.
-    m_CanvasSnrGraphs->theParent = this;
     timeScale = 1;
-    m_ListboxLogs.first()->hide();
-    QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
-    for (int j = 1; j < slotCount; ++j)
-        makeLogList(logsPage)->hide();
-
     for (int i = 0; i < slotCount; ++i) {
         KiwiSDRClass state;
         state.receiverTunings.reserve(channelsPerSlot);
@@ -484,6 +543,16 @@ void Window1::Event_Open()
         for (qint64 j = 0; j < std::min(atOpen, configuredSlots()); ++j)
             GetUsersPage(j);
     });
+}
+
+void Window1::openOtherPages()
+{
+    // The SNR chart's pointer read-out goes into this window's title.
+    m_CanvasSnrGraphs->theParent = this;
+    m_ListboxLogs.first()->hide();
+    QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
+    for (int j = 1; j < slotCount; ++j)
+        makeLogList(logsPage)->hide();
 
     m_ListboxAlarms->setColumnType(0, ListBox::CellType::CheckBox);
     m_ListboxAlarms->setColumnType(1, ListBox::CellType::EditableText);

@@ -51,10 +51,10 @@ bool Window1::_EditCopyAllText_Action()
             CopyListboxtext(list);
         break;
     case DebugPage:
-        QGuiApplication::clipboard()->setText(m_TextAreaDebug->toPlainText());
+        QGuiApplication::clipboard()->setText(TextAreaDebug()->toPlainText());
         break;
     case RankingsPage:
-        CopyListboxtext(m_ListboxRankings);
+        CopyListboxtext(ListboxRankings());
         break;
     default:
         break;

@@ -83,6 +83,27 @@ TEST_F(AppStartupTest, OpenReadsSettingsFillsTheWindowAndChecksTheVersion)
     }, hangBoundMs));
 }
 
+TEST_F(AppStartupTest, NewWindowOpensAtItsSavedSizeAndGetsItsSettingsOnceItsPagesAreMade)
+{
+    // A window of an earlier test would be filled at once.
+    delete &window1();
+    app().prefsWindowWidth = 1000;
+    app().prefsWindowHeight = 700;
+    storeSettings(3600, true, true);
+    app().Event_Open();
+    Window1 &window = window1();
+    // Shown at its size, not resized once painted.
+    EXPECT_EQ(window.contentSize(), QSize(1000, 700));
+
+    // Nothing asks for a control: the pages come after the first paint.
+    EVENTUALLY_TRUE(window.hasOtherPages());
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("TextFieldUpdateRate"))->text(), QStringLiteral("3600"));
+    EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("CheckBoxStatus"))->isChecked());
+    EXPECT_EQ(window.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 3600 * 1000);
+    EXPECT_EQ(window.ListboxSetup()->rowCount(), 1);
+    EXPECT_EQ(window.contentSize(), QSize(1000, 700));
+}
+
 TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)
 {
     storeSettings(4, true, false);
