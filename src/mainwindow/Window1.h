@@ -56,7 +56,7 @@ public:
     // ---- main window: layout, controls, slots, Setup, Logs, Edit menu ----
 
     // Each subsystem's handlers are declared in its own section below and
-    // connected to their controls when the window is created.
+    // connected to their controls when the controls' page is made.
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
     // Controls, one accessor per control, named as the control. Those of
