@@ -208,7 +208,8 @@ public:
     void SetKiwiStatus(qint64 slot);
     void CheckKiwiStatus(qint64 slot);
 
-    // Appends one line (and the line end) to the Debug tab's text.
+    // Appends one line (and the line end) to the Debug tab's text, which
+    // keeps its newest lines within BoundedTextArea's bounds.
     void AppendDebugLine(const QString &line);
 
     // The clock the polling reads; tests set their own to drive time.

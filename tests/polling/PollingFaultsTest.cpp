@@ -1,9 +1,13 @@
 #include "PollingFixture.h"
 
+#include "mainwindow/BoundedTextArea.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTemporaryFile>
 
 namespace {
@@ -172,6 +176,39 @@ TEST_F(PollingFixture, DebugTextKeepsNewestLines)
     ASSERT_EQ(lines.size(), 20000);
     EXPECT_EQ(lines.first(), "5");
     EXPECT_EQ(lines.last(), QString::number(total - 1));
+}
+
+// A receiver whose channels all change on every poll, each with text fields
+// past the length kept: the Debug tab keeps its newest whole lines within
+// its character bound, long before its line bound would act.
+TEST_F(PollingFixture, DebugTextKeepsNewestCharactersOfLongChangeLines)
+{
+    configureReceivers(1, false, false, false);
+    const int channels = int(KiwiSDRClass::tunedChannels);
+    kiwi(0).setChannelCount(channels);
+    const auto mark = [](int tick, int channel) { return QStringLiteral("<%1.%2>").arg(tick).arg(channel); };
+    const auto longField = [&](int tick, int channel, char16_t letter) {
+        return mark(tick, channel) + QString(1100, QChar(letter));
+    };
+    // Each change line carries three fields kept to 1,024 characters.
+    const int ticks = 2 * BoundedTextArea::keptCharacters / (channels * 3 * 1024) + 1;
+    for (int tick = 0; tick < ticks; ++tick) {
+        for (int channel = 0; channel < channels; ++channel) {
+            kiwi(0).connectUser(channel, {longField(tick, channel, u'n'), longField(tick, channel, u'g'),
+                                          longField(tick, channel, u'a'), 7000000.0 + 1000 * tick, "usb",
+                                          "0:00:01", ""});
+        }
+        tickAndWaitAll(t0.addSecs(tick));
+    }
+
+    EXPECT_LE(window.TextAreaDebug()->document()->characterCount(), BoundedTextArea::keptCharacters);
+    const QStringList lines = debugLines();
+    const QString newest = QString::number(channels - 1) + u' ' + mark(ticks - 1, channels - 1);
+    EXPECT_EQ(countStartingWith(lines, newest), 1) << "the newest change is kept";
+    EXPECT_FALSE(window.TextAreaDebug()->toPlainText().contains(mark(0, 0))) << "the oldest lines are gone";
+    const QRegularExpression wholeLine(QStringLiteral("^(newUserOnKiwi|Kiwi 0 .*|\\d+ <\\d+\\.\\d+>a{1000}.*)$"));
+    EXPECT_TRUE(wholeLine.match(lines.constFirst()).hasMatch())
+        << "whole lines go: " << lines.constFirst().left(80).toStdString();
 }
 
 TEST_F(PollingFixture, ChannelBeyondTheTrackedRangeInAnEarlierBlock)

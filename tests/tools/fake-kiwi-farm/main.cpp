@@ -93,6 +93,20 @@ FakeReceiver::User bigNameUser(QRandomGenerator &random, int serial)
     return user;
 }
 
+// A listener whose text fields are each 1,100 characters, longer than the
+// program keeps, and new on every step.
+FakeReceiver::User longFieldsUser(QRandomGenerator &random, int serial)
+{
+    FakeReceiver::User user = randomUser(random, serial);
+    const auto longText = [serial](QChar letter) { return QString::number(serial) + QString(1100, letter); };
+    user.name = longText(u'n');
+    user.location = longText(u'g');
+    user.address = longText(u'a');
+    user.extension = longText(u'e');
+    user.connectedTime = longText(u't');
+    return user;
+}
+
 // One 8 MB /users line whose only JSON escape sends it down the slow path.
 QByteArray escapedFloodLine()
 {
@@ -123,6 +137,13 @@ const std::vector<Kind> &kinds()
          [](FakeReceiver &kiwi, QRandomGenerator &random) {
              static int serial = 0;
              kiwi.connectUser(0, bigNameUser(random, ++serial));
+         }},
+        {"longfields", "all 14 channels get new users on every step, each text field 1,100 characters",
+         [](FakeReceiver &) {},
+         [](FakeReceiver &kiwi, QRandomGenerator &random) {
+             static int serial = 0;
+             for (int channel = 0; channel < 14; ++channel)
+                 kiwi.connectUser(channel, longFieldsUser(random, ++serial));
          }},
         {"escape", "/users is one 8 MB line holding one JSON escape",
          [](FakeReceiver &kiwi) {
@@ -186,7 +207,16 @@ int main(int argc, char **argv)
                                          QStringLiteral("Also answer the version query on 127.0.0.1:80 with one "
                                                         "word of this many characters."),
                                          QStringLiteral("characters"));
-    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile, versionWord});
+    const QCommandLineOption directoryLineFeeds(
+        QStringLiteral("directory-linefeeds"),
+        QStringLiteral("Also serve a receiver directory page of this many line feeds at "
+                       "http://127.0.0.1:<directory-port>/public/."),
+        QStringLiteral("count"));
+    const QCommandLineOption directoryPort(QStringLiteral("directory-port"),
+                                           QStringLiteral("Port of the receiver directory."), QStringLiteral("port"),
+                                           QStringLiteral("18072"));
+    parser.addOptions(
+        {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryPort});
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -257,6 +287,22 @@ int main(int argc, char **argv)
         });
         if (!versionServer.start(80)) {
             QTextStream(stderr) << "Cannot listen on 127.0.0.1:80\n";
+            return 1;
+        }
+    }
+
+    FakeReceiver directoryServer;
+    if (parser.isSet(directoryLineFeeds)) {
+        FakeReceiver::Response page;
+        page.body = QByteArray(parser.value(directoryLineFeeds).toLongLong(), '\n');
+        directoryServer.setOverride("/public/", page);
+        QObject::connect(&directoryServer, &FakeReceiver::requestReceived, &application,
+                         [bytes = page.body.size()](const QByteArray &path) {
+                             QTextStream(stdout) << "directory page of " << bytes << " line feeds asked for at "
+                                                 << path << Qt::endl;
+                         });
+        if (!directoryServer.start(static_cast<quint16>(parser.value(directoryPort).toUInt()))) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(directoryPort) << "\n";
             return 1;
         }
     }
