@@ -51,10 +51,10 @@ bool Window1::_EditCopyAllText_Action()
             CopyListboxtext(list);
         break;
     case DebugPage:
-        QGuiApplication::clipboard()->setText(TextAreaDebug()->toPlainText());
+        QGuiApplication::clipboard()->setText(m_TextAreaDebug->toPlainText());
         break;
     case RankingsPage:
-        CopyListboxtext(ListboxRankings());
+        CopyListboxtext(m_ListboxRankings);
         break;
     default:
         break;
