@@ -167,7 +167,7 @@ void Window1::buildLayout()
         builders[static_cast<size_t>(i)](page);
         m_TabPanelMain->addTab(page, captions.at(i));
     }
-    m_TabPanelMain->setCurrentIndex(0);
+    m_TabPanelMain->setCurrentIndex(MainPage);
     applyFocusOrder();
 
     m_Timer1 = named(new QTimer(this), "Timer1");
@@ -546,8 +546,8 @@ bool Window1::IsEventImplemented(const QString &eventName) const
 void Window1::TabPanelMain_Change()
 {
     const int page = m_TabPanelMain->currentIndex();
-    if (page == 3 && !graphsInitDone)
+    if (page == GraphsPage && !graphsInitDone)
         InitGraphs();
-    if (page == 7)
+    if (page == RankingsPage)
         UpdateRankings();
 }

@@ -48,6 +48,19 @@ public:
     explicit Window1(QWidget *parent = nullptr);
     ~Window1() override;
 
+    // The pages of TabPanelMain, by the number the tab panel gives them.
+    enum Page {
+        MainPage,
+        LogsPage,
+        SetupPage,
+        GraphsPage,
+        AlarmsPage,
+        UsagePage,
+        DebugPage,
+        RankingsPage,
+        SnrPage,
+    };
+
     // ---- main window: layout, controls, slots, Setup, Logs, Edit menu ----
 
     // Each subsystem's handlers are declared in its own section below and

@@ -6,12 +6,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace {
-
-enum Page { MainPage = 0, LogsPage = 1, DebugPage = 6, RankingsPage = 7 };
-
-} // namespace
-
 bool Window1::copyAllTextEnabled() const
 {
     const int page = m_TabPanelMain->currentIndex();

@@ -47,7 +47,7 @@ TEST_F(Window1LogLists, TabGoesFromThePopupToTheChosenListAndOnToTheButton)
     for (const QList<int> &chosen : choices) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<int>(chosen.begin(), chosen.end())));
         openShown(3);
-        clickTab(1);
+        clickTab(Window1::LogsPage);
         for (int slot : chosen)
             chooseReceiver(slot);
         LogListBox *list = window->ListboxLogs(chosen.last());
@@ -80,7 +80,7 @@ TEST_F(Window1LogLists, EveryListIsThereByNameBeforeItsViewIsMade)
         EXPECT_EQ(window->ListboxLogs(i)->madeView(), nullptr) << i;
     }
     // Only the shown list gets a view.
-    clickTab(1);
+    clickTab(Window1::LogsPage);
     EXPECT_NE(window->ListboxLogs(1)->madeView(), nullptr);
     for (int i = 0; i < 21; ++i) {
         if (i != 1)
@@ -97,7 +97,7 @@ TEST_F(Window1LogLists, LinesThatCameWhileTheListWasNeverShownAppearWhenItShows)
     LogListBox *list = window->ListboxLogs(0);
     ASSERT_EQ(list->madeView(), nullptr);
 
-    clickTab(1);
+    clickTab(Window1::LogsPage);
     chooseReceiver(0);
     ListBox *view = list->madeView();
     ASSERT_NE(view, nullptr);

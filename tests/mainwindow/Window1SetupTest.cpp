@@ -118,7 +118,7 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
     open();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
-    showPage(2);
+    showPage(Window1::SetupPage);
     addSetupRow("a", "1");
     addSetupRow("b", "2");
     addSetupRow("c", "3");
@@ -151,7 +151,7 @@ TEST_F(Window1Setup, RightClickMenusOnHeadingRowsAndBelow)
     open();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    showPage(2);
+    showPage(Window1::SetupPage);
     addSetupRow("a", "1");
     addSetupRow("b", "2");
     ListBox *list = window->ListboxSetup();
