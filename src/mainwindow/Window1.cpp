@@ -524,9 +524,8 @@ void Window1::Event_Resized()
     app().prefsWindowHeight = size.height();
     if (!graphsInitDone)
         return;
-    // Member 0's width follows the window even while the Graphs page is hidden.
-    const int width = AnchorLayout::anchoredRect(barGraphClass1Rect, leftTopRight,
-                                                 designSize, size).width();
+    // Member 0 follows the window by its page's layout, shown or not.
+    const int width = m_BarGraphClass1.first()->width();
     for (int i = 0; i < numberOfGraphs && i < m_BarGraphClass1.size(); ++i) {
         BarGraphClass *graph = m_BarGraphClass1.at(i);
         graph->resize(width, graph->height());

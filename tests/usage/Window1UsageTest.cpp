@@ -302,4 +302,43 @@ TEST_F(GraphsWindowTest, ResizingRedrawsAtTheNewWidthAndKeepsTheStack)
     }
 }
 
+// The user looks at the charts, goes back to Main, changes the window's size
+// there and comes back: every view, the total one included, is drawn at the
+// window's present size, without a key press.
+TEST_F(GraphsWindowTest, ResizeOnAnotherTabRedrawsEveryViewAtThePresentSize)
+{
+    configureReceivers(3);
+    writeRecords(0, UsageFixture::slot0());
+    writeRecords(1, UsageFixture::slot1());
+    openWithClock();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
+    QTabBar *tabs = window->TabPanelMain()->tabBar();
+    const auto clickTab = [&](int page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        return window->TabPanelMain()->currentIndex() == page;
+    };
+    ASSERT_TRUE(clickTab(Window1::GraphsPage));
+    ASSERT_TRUE(window->BarGraphTotal()->isVisible());
+
+    for (const QSize change : {QSize(300, 50), QSize(-150, 0)}) {
+        SCOPED_TRACE(change.width());
+        ASSERT_TRUE(clickTab(Window1::MainPage));
+        window->setContentSize(window->contentSize() + change);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(clickTab(Window1::GraphsPage));
+        QCoreApplication::processEvents();
+        // 40 points in from either side of the window.
+        const int width = window->contentSize().width() - 80;
+        QList<const BarGraphClass *> views = {window->BarGraphTotal()};
+        for (int i = 0; i < window->numberOfGraphs; ++i)
+            views.append(window->BarGraphClass1(i));
+        for (const BarGraphClass *view : std::as_const(views)) {
+            SCOPED_TRACE(view->accessibleName().toStdString());
+            EXPECT_EQ(view->width(), width);
+            EXPECT_EQ(view->thePicture.width(), view->width());
+            EXPECT_EQ(view->thePicture.height(), view->height());
+        }
+    }
+}
+
 } // namespace
