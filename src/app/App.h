@@ -32,7 +32,8 @@ public:
     static QString Version() { return QStringLiteral("2.4.0"); }
     static QString LongVersion() { return QStringLiteral("Tarnwick 2.4.0"); }
 
-    // At most this many receivers are configured (slots 0 to 20).
+    // At most this many receivers are configured: the main window has one
+    // receiver slot for each, 0 to maxReceivers - 1.
     static constexpr qint64 maxReceivers = 21;
 
     // Per-receiver arrays, indexed by slot; always of one length, never

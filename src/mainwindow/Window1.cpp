@@ -20,8 +20,6 @@ namespace {
 constexpr QSize designSize(866, 600);
 constexpr QSize minimumContentSize(866, 200);
 constexpr int maximumContentSide = 32000;
-constexpr int slotCount = 21;
-constexpr int channelsPerSlot = 14;
 constexpr int laidOutPollingPeriodMs = 5000;
 
 constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
@@ -73,7 +71,7 @@ BarGraphClass *barGraph(QWidget *page, const char *name)
 // The receiver slots the settings describe, no more than the window has.
 qint64 configuredSlots()
 {
-    return std::min<qint64>({app().numberOfKiwiSDR, slotCount, app().url.size(), app().port.size()});
+    return std::min<qint64>({app().numberOfKiwiSDR, App::maxReceivers, app().url.size(), app().port.size()});
 }
 
 ListBox *listBox(QWidget *page, const char *name, int columns, bool heading)
@@ -475,13 +473,13 @@ void Window1::Event_Open()
     timeScale = 1;
     m_ListboxLogs.first()->hide();
     QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
-    for (int j = 1; j < slotCount; ++j)
+    for (int j = 1; j < App::maxReceivers; ++j)
         makeLogList(logsPage)->hide();
 
-    for (int i = 0; i < slotCount; ++i) {
+    for (int i = 0; i < App::maxReceivers; ++i) {
         KiwiSDRClass state;
-        state.receiverTunings.reserve(channelsPerSlot);
-        for (int c = 0; c < channelsPerSlot; ++c)
+        state.receiverTunings.reserve(KiwiSDRClass::tunedChannels);
+        for (int c = 0; c < KiwiSDRClass::tunedChannels; ++c)
             state.receiverTunings.append(TunedFreqClass());
         KiwiSDR.append(state);
         auto *users = new MyHTTPSocket(this);

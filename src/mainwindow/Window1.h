@@ -72,7 +72,7 @@ public:
     QTabWidget *TabPanelMain() const { return m_TabPanelMain; }
     ListBox *ListboxMain() const { return m_ListboxMain; }
     QComboBox *PopupMenuLogsKiwiSelect() const { return m_PopupMenuLogsKiwiSelect; }
-    // The log list of a receiver slot (0 to 20); nullptr for any other index.
+    // The log list of a receiver slot; nullptr for any other index.
     LogListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
     int ListboxLogsCount() const { return int(m_ListboxLogs.size()); }
     QPushButton *PushButton1() const { return m_PushButton1; }
@@ -153,7 +153,7 @@ public:
     void PushButton1_Action();
     void DelayedNote();
     // Appends one log line to a slot's log list, keeping at most 501 rows and
-    // selecting the newest; a slot outside 0 to 20 is ignored.
+    // selecting the newest; an index that is no slot is ignored.
     void AppendLogLine(int slot, const QString &line);
     // The pending test notification (single shot, 5000 ms).
     QTimer *delayedNoteTimer() const { return m_delayedNoteTimer; }
@@ -190,7 +190,7 @@ public:
     // ---- end of main window section ----
 
     // ---- polling: receivers, users, logs, health, ignore rules, alarms ----
-    // The receiver slot table, entry i for slot i (21 entries once open).
+    // The receiver slot table, entry i for slot i (App::maxReceivers entries once open).
     QList<KiwiSDRClass> KiwiSDR;
     QList<MyHTTPSocket *> mySockets;
     QList<MyHTTPStatusSocket *> myStatusSockets;

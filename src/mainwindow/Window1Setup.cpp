@@ -114,7 +114,7 @@ void Window1::PushButtonUpdateSetup_Action()
         auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tarnwick"),
                                     QStringLiteral("At most %1 receivers can be watched: the first %1 "
                                                    "were applied and %2 more were left out.")
-                                        .arg(ReceiverSetup::maxReceivers)
+                                        .arg(App::maxReceivers)
                                         .arg(selection.leftOut),
                                     QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ReceiverLimitMessage"));
@@ -141,7 +141,7 @@ void Window1::InitSetup()
         m_ListboxSetup->setCellCheck(row, Save, settings.doSave.at(i));
         m_ListboxSetup->setCellCheck(row, NotifyLogonOff, settings.doNotifyLogonOff.at(i));
         m_ListboxSetup->setCellCheck(row, NotifyFreqChange, settings.doNotifyFreqChange.at(i));
-        if (i < ReceiverSetup::maxReceivers)
+        if (i < App::maxReceivers)
             addReceiverToPopups(i);
     }
 

@@ -121,7 +121,7 @@ TEST_F(Window1Layout, ControlsSitAtTheirPlacesAndFollowTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     EXPECT_EQ(placeOf("TabPanelMain"), QRect(20, 20, 826, 560));
     expectPlacements(0, 0);
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < App::maxReceivers; ++i) {
         showPage(Window1::LogsPage);
         EXPECT_EQ(QRect(window->ListboxLogs(i)->mapTo(window->centralWidget(), QPoint()),
                         window->ListboxLogs(i)->size()),

@@ -72,8 +72,8 @@ TEST_F(Window1LogLists, EveryListIsThereByNameBeforeItsViewIsMade)
 {
     openShown(2);
     const QList<LogListBox *> named = window->findChildren<LogListBox *>(QStringLiteral("ListboxLogs"));
-    ASSERT_EQ(named.size(), 21);
-    for (int i = 0; i < 21; ++i) {
+    ASSERT_EQ(named.size(), App::maxReceivers);
+    for (int i = 0; i < App::maxReceivers; ++i) {
         EXPECT_TRUE(named.contains(window->ListboxLogs(i))) << i;
         EXPECT_EQ(window->ListboxLogs(i)->parentWidget(), window->PushButton1()->parentWidget()) << i;
         // Nothing on the Logs tab has shown yet.
@@ -82,7 +82,7 @@ TEST_F(Window1LogLists, EveryListIsThereByNameBeforeItsViewIsMade)
     // Only the shown list gets a view.
     clickTab(Window1::LogsPage);
     EXPECT_NE(window->ListboxLogs(1)->madeView(), nullptr);
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < App::maxReceivers; ++i) {
         if (i != 1)
             EXPECT_EQ(window->ListboxLogs(i)->madeView(), nullptr) << i;
     }

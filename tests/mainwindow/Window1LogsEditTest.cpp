@@ -25,7 +25,7 @@ TEST_F(Window1LogsEdit, ALogListKeepsTheNewest501Lines)
     EXPECT_TRUE(list->isHidden());
     EXPECT_EQ(window->ListboxLogs(3)->rowCount(), 0);
     // Lines outside the slots go nowhere.
-    window->AppendLogLine(21, "x");
+    window->AppendLogLine(App::maxReceivers, "x");
     window->AppendLogLine(-1, "x");
 }
 

@@ -158,7 +158,7 @@ TEST_F(RankingsTab, EmptyAndUselessRepliesEndInTheirStates)
 TEST_F(RankingsTab, OwnReceiversArePaintedInTheHighlightColour)
 {
     open();
-    window->KiwiSDR[20].name = QStringLiteral("MINE");
+    window->KiwiSDR[App::maxReceivers - 1].name = QStringLiteral("MINE");
     server.setEntries({{"a", "Other", "http://other.example", "30"}, {"b", "mine", "http://mine.example", "10"}});
     chooseAndWaitForList();
     ASSERT_EQ(list()->rowCount(), 2);

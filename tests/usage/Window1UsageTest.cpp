@@ -28,7 +28,7 @@ void writeRecords(qint64 slot, const QByteArray &bytes)
 
 void removeRecords()
 {
-    for (qint64 slot = 0; slot <= 20; ++slot)
+    for (qint64 slot = 0; slot < App::maxReceivers; ++slot)
         QFile::remove(ConnectionLog::recordFilePath(slot));
 }
 
