@@ -150,9 +150,13 @@ TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
 
 TEST(App, VersionDataAndOwnEvents)
 {
-    EXPECT_EQ(App::Version(), QStringLiteral("2.4.0"));
-    EXPECT_EQ(App::LongVersion(), QStringLiteral("Tarnwick 2.4.0"));
-    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("2.4.0"));
+    // The short text is the three numbers, as the build's project version gives them.
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(App::majorVersion).arg(App::minorVersion).arg(App::revisionVersion);
+    EXPECT_EQ(version, QString::fromLatin1(BuildConfig::version));
+    EXPECT_EQ(App::Version(), version);
+    EXPECT_EQ(App::LongVersion(), QStringLiteral("Tarnwick ") + version);
+    EXPECT_EQ(QCoreApplication::applicationVersion(), version);
     EXPECT_TRUE(App::IsEventImplemented(QStringLiteral("Open")));
     EXPECT_TRUE(App::IsEventImplemented(QStringLiteral("CancelClose")));
     for (const char *other : {"Activate", "Close", "UnhandledException", "NewDocument", ""})
@@ -164,7 +168,7 @@ TEST_F(AppStartupTest, AboutShowsNameAndVersion)
     DialogAnswerer answerer(QStringLiteral("OK"));
     EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("EditAboutTarnwick"), nullptr));
     ASSERT_EQ(answerer.texts.size(), 1);
-    EXPECT_EQ(answerer.texts[0], QStringLiteral("Tarnwick Version: 2.4.0"));
+    EXPECT_EQ(answerer.texts[0], QStringLiteral("Tarnwick Version: ") + App::Version());
 }
 
 TEST_F(AppStartupTest, QuitWritesThePreferences)
