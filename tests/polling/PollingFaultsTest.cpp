@@ -102,7 +102,7 @@ TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
     } cases[] = {
         {"receiver-sized line", 2000, true},
         {"just within the bound", 60000, true},
-        {"8 MB line", 8 * 1024 * 1024, false},
+        {"line as long as a whole reply", HttpSocket::defaultMaxBodySize, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -376,7 +376,8 @@ TEST_F(RankingsTab, ListOverTheBodyLimitLeavesADebugLine)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return window->TextAreaDebug()->toPlainText().contains(
-                QStringLiteral("Rankings list download abandoned: the reply is larger than 8 MiB"));
+                QStringLiteral("Rankings list download abandoned: the reply is larger than %1 MiB")
+                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024)));
         },
         hangBoundMs))
         << window->TextAreaDebug()->toPlainText().toStdString();

@@ -105,7 +105,8 @@ TEST_F(SnrTab, HistoryOverTheBodyLimitLeavesADebugLine)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return window->TextAreaDebug()->toPlainText().contains(
-                QStringLiteral("S/N history download abandoned: the reply is larger than 8 MiB"));
+                QStringLiteral("S/N history download abandoned: the reply is larger than %1 MiB")
+                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024)));
         },
         hangBoundMs))
         << window->TextAreaDebug()->toPlainText().toStdString();

@@ -6,6 +6,7 @@
 // --stats keeps a file with each receiver's /users requests and the longest
 // wait between two of them, to show that the good ones were polled on time.
 #include "app/App.h"
+#include "platform/HttpSocket.h"
 #include "polling/KiwiSDRClass.h"
 #include "support/EndlessChunkServer.h"
 #include "support/FakeReceiver.h"
@@ -61,8 +62,7 @@ FakeReceiver::User forgingUser(QRandomGenerator &random)
 // A /users line of empty channel objects just under the program's body limit.
 QByteArray floodLine()
 {
-    constexpr qsizetype limit = 8 * 1024 * 1024;
-    const qsizetype objects = (limit - 16) / 3;
+    const qsizetype objects = (HttpSocket::defaultMaxBodySize - 16) / 3;
     QByteArray line;
     line.reserve(objects * 3 + 2);
     line += "[{}";
