@@ -140,11 +140,11 @@ const std::vector<Kind> &kinds()
              static int serial = 0;
              kiwi.connectUser(0, bigNameUser(random, ++serial));
          }},
-        {"longfields", "all 14 channels get new users on every step, each text field 1,100 characters",
+        {"longfields", "every channel gets a new user on every step, each text field 1,100 characters",
          [](FakeReceiver &) {},
          [](FakeReceiver &kiwi, QRandomGenerator &random) {
              static int serial = 0;
-             for (int channel = 0; channel < 14; ++channel)
+             for (int channel = 0; channel < KiwiSDRClass::tunedChannels; ++channel)
                  kiwi.connectUser(channel, longFieldsUser(random, ++serial));
          }},
         {"escape", "/users is one 8 MB line holding one JSON escape",
