@@ -104,7 +104,7 @@ void Window1::Timer1_Action()
 
 void Window1::GetUsersPage(qint64 slot)
 {
-    // Only the 21 slots exist; a longer receiver list is not polled past them.
+    // Only the window's slots exist; a longer receiver list is not polled past them.
     if (slot < 0 || slot >= mySockets.size() || slot >= myStatusSockets.size()
         || slot >= app().url.size() || slot >= app().port.size())
         return;

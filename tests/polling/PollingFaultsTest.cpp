@@ -102,7 +102,7 @@ TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
     } cases[] = {
         {"receiver-sized line", 2000, true},
         {"just within the bound", 60000, true},
-        {"8 MB line", 8 * 1024 * 1024, false},
+        {"line as long as a whole reply", HttpSocket::defaultMaxBodySize, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,14 +121,15 @@ TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
     }
 }
 
-// Channel numbers outside 0-13 get their Main tab row (when it can have one)
-// and go no further: no log line, segment, record or notice.
+// Channel numbers outside the tracked ones get their Main tab row (when it
+// can have one) and go no further: no log line, segment, record or notice.
 TEST_F(PollingFixture, ChannelsOutsideTheTrackedRange)
 {
     configureReceivers(1);
+    const QByteArray firstUntracked = QByteArray::number(KiwiSDRClass::tunedChannels);
     kiwi(0).setOverride("/users", body(R"([{"i":20,"f":7040000,"m":"usb","a":"x"},)"
                                        R"({"i":-1,"f":7050000,"m":"usb","a":"y"},)"
-                                       R"({"i":14,"f":7060000,"m":"usb","a":"z"},)"
+                                       R"({"i":)" + firstUntracked + R"(,"f":7060000,"m":"usb","a":"z"},)"
                                        R"({"i":99999999999,"f":7070000,"m":"usb","a":"w"}])"
                                        "\n"));
     tickAndWaitAll(t0);
@@ -136,7 +137,7 @@ TEST_F(PollingFixture, ChannelsOutsideTheTrackedRange)
     EXPECT_EQ(app().numLines[0], 4);
     const QStringList rows = mainRows();
     ASSERT_EQ(rows.size(), 22);
-    // The rows of channels 14 and 20 lie past the last receiver's block, whose
+    // The rows of that channel and of 20 lie past the last receiver's block, whose
     // every channel write blanks what follows it; the huge number got no row.
     for (int r = 5; r < rows.size(); ++r)
         EXPECT_TRUE(rows[r].isEmpty()) << r;

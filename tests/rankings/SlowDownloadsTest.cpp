@@ -52,8 +52,8 @@ TEST_F(SlowDownloads, RankingListAskedAgainAndWindowClosed)
         Window1::setRankingListUrlForTesting(server.url(QStringLiteral("/kiwisdr_snr.json")));
         open();
         for (int ask = 1; ask <= 3; ++ask) {
-            showPage(0);
-            window->TabPanelMain()->setCurrentIndex(7);
+            showPage(Window1::MainPage);
+            window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
             EVENTUALLY_EQ(server.requests().size(), ask);
             QTest::qWait(100);
         }
