@@ -490,13 +490,10 @@ void Window1::Event_Open()
         myStatusSockets.append(status);
     }
 
-    // The first poll, of the slots there are now, before the timer's first
-    // tick but once the window is up: starting the network costs the start a
-    // few milliseconds.
-    QTimer::singleShot(0, this, [this, atOpen = configuredSlots()] {
-        for (qint64 j = 0; j < std::min(atOpen, configuredSlots()); ++j)
-            GetUsersPage(j);
-    });
+    // The first poll, before the timer's first tick.
+    const qint64 configured = configuredSlots();
+    for (qint64 j = 0; j < configured; ++j)
+        GetUsersPage(j);
 
     m_ListboxAlarms->setColumnType(0, ListBox::CellType::CheckBox);
     m_ListboxAlarms->setColumnType(1, ListBox::CellType::EditableText);
