@@ -72,18 +72,15 @@ void App::setNotifier(std::unique_ptr<Notifier> notifier)
 void App::Event_Open()
 {
     myRandom = std::mt19937(std::random_device{}());
+    SleepDisableHandle = ProcessActivity::begin(QStringLiteral("Sync running"));
+    // Joined now, so the service's capabilities are known by the first notice.
+    notifier();
     ReadPrefs();
     menuItem(QStringLiteral("EditCheckForLatestVersion"))->setChecked(!noUpdateCheck);
     window1();
     fillMainWindowFromSettings();
     if (!noUpdateCheck)
         CheckForTheLatestVersion();
-    // Nothing on the window needs the buses: they are joined once it is up,
-    // which takes a few milliseconds each off the start.
-    QTimer::singleShot(0, this, [this] {
-        SleepDisableHandle = ProcessActivity::begin(QStringLiteral("Sync running"));
-        notifier();
-    });
 }
 
 void App::fillMainWindowFromSettings()
