@@ -1,131 +1,189 @@
-// The usage sums' hash table against two library maps packaged in Debian
-// (absl::flat_hash_map, boost::unordered_flat_map), on the keys of a
-// million records: 200,000 addresses of a busy public receiver, or 1,000.
-// Each map keeps the keys in first-added order, as the table shows them.
+// The usage sums' own hash table against three maps with the same job: Qt's
+// QHash, absl::flat_hash_map and boost::unordered_flat_map. Every side is
+// given the keys as the usage code sees them, views into the bytes of a
+// record file of a million records read last to first, and does the same
+// work: one probe per add with the total in the map's slot (a second one for
+// a new key where the map cannot insert by a view), the key copied only when
+// it is new, the keys kept in first-added order (the table's row
+// order), then every row's total read in that order. The adds come one at a
+// time; only the own table queues and prefetches them, inside add().
+// 1,000, 20,000 and 200,000 addresses; run with
+//   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+// so that the sides alternate.
+#include "usage/TuningRecordWalk.h"
 #include "usage/UsageTotals.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
 #include <absl/container/flat_hash_map.h>
+#include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "RecordFileText.h"
+
 namespace {
 
 constexpr int recordCount = 1'000'000;
+constexpr size_t addressField = 5;
+constexpr size_t startField = 7;
+constexpr size_t endField = 8;
 
-struct Record {
-    std::string key;
+struct Add {
+    QByteArrayView key;
     double seconds;
 };
 
-const std::vector<Record> &records(int addresses)
+// A record file's text and the adds its walk makes, keys pointing into the text.
+struct RecordAdds {
+    QByteArray text;
+    std::vector<Add> adds;
+};
+
+const RecordAdds &recordAdds(int addresses)
 {
-    static std::vector<Record> made[2];
-    std::vector<Record> &out = made[addresses > 1000 ? 1 : 0];
-    if (out.empty()) {
-        std::mt19937 random(42);
-        std::uniform_int_distribution<int> user(0, addresses - 1);
-        std::uniform_int_distribution<int> length(5, 1800);
-        out.reserve(recordCount);
-        for (int i = 0; i < recordCount; ++i) {
-            const int u = user(random);
-            out.push_back({"10." + std::to_string((u >> 16) & 255) + '.' + std::to_string((u >> 8) & 255) + '.'
-                               + std::to_string(u & 255),
-                           double(length(random))});
-        }
+    static std::map<int, RecordAdds> made;
+    RecordAdds &out = made[addresses];
+    if (out.adds.empty()) {
+        out.text = recordFileText(recordCount, addresses, 42);
+        out.adds.reserve(recordCount);
+        TuningRecordWalk::walkBackward(out.text, [&](const TuningRecordWalk::Fields &fields) {
+            const double start = TuningRecordWalk::fieldNumber(fields[startField]) + 1;
+            const double end = TuningRecordWalk::fieldNumber(fields[endField]) - 1;
+            out.adds.push_back({fields[addressField], qMax(0.0, end - start)});
+            return true;
+        });
     }
     return out;
 }
 
-// A library map from the key to its place in the ordered list of sums.
-template<typename Index, typename View>
-class OrderedSums
+// Qt 6.4's QHash looks a QByteArray up only by a QByteArray: the key is
+// wrapped without a copy for the lookup, and copied for the insert, which
+// probes a second time for a new key alone.
+class QHashSums
 {
 public:
-    void add(std::string_view key, double seconds)
+    void add(QByteArrayView key, double seconds)
     {
-        auto found = m_index.find(View(key.data(), key.size()));
-        if (found == m_index.end()) {
-            found = m_index.emplace(std::string(key), static_cast<quint32>(m_sums.size())).first;
-            m_sums.push_back({std::string(key), 0.0});
+        const auto found = m_totals.find(QByteArray::fromRawData(key.data(), key.size()));
+        if (found != m_totals.end()) {
+            *found += seconds;
+            return;
         }
-        m_sums[found->second].total += seconds;
+        const QByteArray owned = key.toByteArray();
+        m_totals.insert(owned, seconds);
+        m_order.append(owned); // shares the hash's copy
     }
-    size_t size() const { return m_sums.size(); }
-    double total(size_t i) const { return m_sums[i].total; }
+    qsizetype size() const { return m_order.size(); }
+    double total(qsizetype i) const { return m_totals.value(m_order[i]); }
 
 private:
-    struct Sum {
-        std::string key;
-        double total;
-    };
-    Index m_index;
-    std::vector<Sum> m_sums;
+    QHash<QByteArray, double> m_totals;
+    QList<QByteArray> m_order;
 };
 
-struct TransparentHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+// absl::flat_hash_map looks a std::string key up by its own string_view in
+// one probe and copies the key only when it inserts it.
+class AbslSums
+{
+public:
+    void add(QByteArrayView key, double seconds)
+    {
+        const auto [at, isNew] = m_totals.try_emplace(absl::string_view(key.data(), static_cast<size_t>(key.size())), 0.0);
+        at->second += seconds;
+        if (isNew)
+            m_order.push_back(at->first);
+    }
+    qsizetype size() const { return static_cast<qsizetype>(m_order.size()); }
+    double total(qsizetype i) const { return m_totals.find(m_order[static_cast<size_t>(i)])->second; }
+
+private:
+    absl::flat_hash_map<std::string, double> m_totals;
+    std::vector<std::string> m_order;
 };
-struct TransparentEqual {
+
+struct BoostStringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return boost::hash<std::string_view>()(key); }
+};
+struct StringEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
-using AbslSums = OrderedSums<absl::flat_hash_map<std::string, quint32>, absl::string_view>;
-using BoostSums = OrderedSums<boost::unordered_flat_map<std::string, quint32, TransparentHash, TransparentEqual>,
-                             std::string_view>;
-
-void setCounters(benchmark::State &state, size_t keys)
+// Boost 1.81's try_emplace takes only a std::string: as with QHash, the view
+// is looked up, and a copy inserted (a second probe) when it is new.
+class BoostSums
 {
-    state.counters["keys"] = double(keys);
-    state.SetItemsProcessed(state.iterations() * recordCount);
-}
-
-void Today(benchmark::State &state)
-{
-    const std::vector<Record> &input = records(int(state.range(0)));
-    size_t keys = 0;
-    for (auto _ : state) {
-        UsageTotals totals;
-        for (const Record &r : input)
-            totals.add(QByteArrayView(r.key.data(), qsizetype(r.key.size())), r.seconds);
-        double sum = 0;
-        for (qsizetype i = 0; i < totals.size(); ++i)
-            sum += totals.total(i);
-        benchmark::DoNotOptimize(sum);
-        keys = size_t(totals.size());
+public:
+    void add(QByteArrayView key, double seconds)
+    {
+        const std::string_view view(key.data(), static_cast<size_t>(key.size()));
+        const auto found = m_totals.find(view);
+        if (found != m_totals.end()) {
+            found->second += seconds;
+            return;
+        }
+        m_totals.emplace(std::string(view), seconds);
+        m_order.emplace_back(view);
     }
-    setCounters(state, keys);
-}
+    qsizetype size() const { return static_cast<qsizetype>(m_order.size()); }
+    double total(qsizetype i) const { return m_totals.find(m_order[static_cast<size_t>(i)])->second; }
+
+private:
+    boost::unordered_flat_map<std::string, double, BoostStringHash, StringEqual> m_totals;
+    std::vector<std::string> m_order;
+};
+
+// The hand-made table, as the usage code uses it.
+class OwnSums
+{
+public:
+    void add(QByteArrayView key, double seconds) { m_totals.add(key, seconds); }
+    qsizetype size() const { return m_totals.size(); }
+    double total(qsizetype i) const { return m_totals.total(i); }
+
+private:
+    UsageTotals m_totals;
+};
 
 template<typename Sums>
-void Library(benchmark::State &state)
+void Sum(benchmark::State &state)
 {
-    const std::vector<Record> &input = records(int(state.range(0)));
-    size_t keys = 0;
+    const std::vector<Add> &adds = recordAdds(static_cast<int>(state.range(0))).adds;
+    qsizetype keys = 0;
     for (auto _ : state) {
-        Sums totals;
-        for (const Record &r : input)
-            totals.add(r.key, r.seconds);
+        Sums sums;
+        for (const Add &add : adds)
+            sums.add(add.key, add.seconds);
         double sum = 0;
-        for (size_t i = 0; i < totals.size(); ++i)
-            sum += totals.total(i);
+        for (qsizetype i = 0; i < sums.size(); ++i)
+            sum += sums.total(i);
         benchmark::DoNotOptimize(sum);
-        keys = totals.size();
+        keys = sums.size();
     }
-    setCounters(state, keys);
+    state.counters["keys"] = static_cast<double>(keys);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(adds.size()));
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("addresses")->Arg(1'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(Today)->ArgName("addresses")->Arg(200'000)->Arg(1'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Library<AbslSums>)->Name("Absl")->ArgName("addresses")->Arg(200'000)->Arg(1'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Library<BoostSums>)->Name("Boost")->ArgName("addresses")->Arg(200'000)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sum<OwnSums>)->Name("Own")->Apply(sizes);
+BENCHMARK(Sum<QHashSums>)->Name("QHash")->Apply(sizes);
+BENCHMARK(Sum<AbslSums>)->Name("Absl")->Apply(sizes);
+BENCHMARK(Sum<BoostSums>)->Name("Boost")->Apply(sizes);
 
 BENCHMARK_MAIN();
