@@ -11,9 +11,10 @@ packages=(
   # for the OpenGL headers.
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libgl-dev
   libgtest-dev googletest libbenchmark-dev
-  # The library maps that bench/UsageMapBench compares the usage sums with;
-  # Boost 1.81 is the first with unordered_flat_map.
-  libabsl-dev libboost1.81-dev
+  # absl::flat_hash_map keeps the usage sums.
+  libabsl-dev
+  # bench/UsageMapBench's other map; Boost 1.81 is the first with unordered_flat_map.
+  libboost1.81-dev
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-14-dev
   # dbus-run-session gives the notification tests a session bus of their own.
