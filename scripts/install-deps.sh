@@ -13,8 +13,6 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   # absl::flat_hash_map keeps the usage sums.
   libabsl-dev
-  # bench/UsageMapBench's other map; Boost 1.81 is the first with unordered_flat_map.
-  libboost1.81-dev
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-14-dev
   # dbus-run-session gives the notification tests a session bus of their own.
