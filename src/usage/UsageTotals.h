@@ -5,9 +5,9 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <deque>
 #include <span>
 #include <string>
-#include <vector>
 
 // Seconds of use per key (a user address or name, as its bytes in the
 // records), in the order the keys were first added.
@@ -38,5 +38,7 @@ public:
 
 private:
     absl::flat_hash_map<std::string, double> m_totals;
-    std::vector<std::string> m_order; // the keys of m_totals, first added first
+    // The keys of m_totals, first added first. A deque grows without moving
+    // what it holds, so a first press with many keys copies none twice.
+    std::deque<std::string> m_order;
 };
