@@ -11,6 +11,8 @@ packages=(
   # for the OpenGL headers.
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libgl-dev
   libgtest-dev googletest libbenchmark-dev
+  # absl::flat_hash_map keeps the usage sums.
+  libabsl-dev
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-14-dev
   # dbus-run-session gives the notification tests a session bus of their own.

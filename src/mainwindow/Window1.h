@@ -10,7 +10,6 @@
 #include "polling/TunedFreqClass.h"
 #include "rankings/SnrGraphingClass.h"
 #include "usage/BarGraphClass.h"
-#include "usage/UsageTotals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +32,7 @@
 class AnchorLayout;
 class MyHTTPSocket;
 class MyHTTPStatusSocket;
+class UsageTotals;
 namespace UsersPage {
 struct ChannelEntry;
 }

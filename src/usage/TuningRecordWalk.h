@@ -137,24 +137,40 @@ inline double fieldNumber(QByteArrayView field)
     return TextUtil::toNumber(field);
 }
 
+// Calls visitPiece(piece) for every piece of a file read from its end (see
+// BackwardLineReader: whole lines, each piece a view that lives until the
+// call returns) until it returns false; false when the path is empty or the
+// file is missing or unreadable (nothing visited).
+template <typename VisitPiece>
+bool walkFilePieces(const QString &path, VisitPiece &&visitPiece,
+                    qint64 chunkBytes = BackwardLineReader::defaultChunkBytes)
+{
+    BackwardLineReader reader(path, chunkBytes);
+    if (!reader.isOpen())
+        return false;
+    QByteArrayView piece;
+    while (reader.next(piece) && visitPiece(piece)) {
+    }
+    return true;
+}
+
 // walkBackward over a whole file, read from its end in pieces; false when
 // the path is empty or the file is missing or unreadable (nothing visited).
 template <typename Visit>
 bool walkFileBackward(const QString &path, Visit &&visit,
                       qint64 chunkBytes = BackwardLineReader::defaultChunkBytes)
 {
-    BackwardLineReader reader(path, chunkBytes);
-    if (!reader.isOpen())
-        return false;
-    bool going = true;
-    QByteArrayView piece;
-    while (going && reader.next(piece)) {
-        walkBackward(piece, [&](const Fields &fields) {
-            going = visit(fields);
+    return walkFilePieces(
+        path,
+        [&](QByteArrayView piece) {
+            bool going = true;
+            walkBackward(piece, [&](const Fields &fields) {
+                going = visit(fields);
+                return going;
+            });
             return going;
-        });
-    }
-    return true;
+        },
+        chunkBytes);
 }
 
 } // namespace TuningRecordWalk

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <vector>
 
 namespace UsageTable {
 
@@ -33,7 +34,9 @@ bool passesFilter(const TuningRecordWalk::Fields &fields, const Query &query)
 
 namespace {
 
-// Adds one record to the totals when it is in range and passes the filter.
+// Gathers the adds of the records in range that pass the filter, and hands
+// them to the totals together, so that the totals can fetch keys ahead. The
+// keys are views into the text walked: the adds go before the text does.
 class RecordAdder
 {
 public:
@@ -44,19 +47,29 @@ public:
     {
     }
 
-    bool operator()(const TuningRecordWalk::Fields &fields) const
+    void addText(QByteArrayView text)
+    {
+        TuningRecordWalk::walkBackward(text, [this](const TuningRecordWalk::Fields &fields) {
+            gather(fields);
+            return true;
+        });
+        m_totals.add(m_adds);
+        m_adds.clear();
+    }
+
+private:
+    void gather(const TuningRecordWalk::Fields &fields)
     {
         const double start = TuningRecordWalk::fieldNumber(fields[startField]) + 1;
         const double end = TuningRecordWalk::fieldNumber(fields[endField]) - 1;
         if (start >= m_query.lower && end <= m_query.upper && passesFilter(fields, m_query))
-            m_totals.add(fields[m_keyField], qMax(0.0, end - start));
-        return true;
+            m_adds.push_back({fields[m_keyField], qMax(0.0, end - start)});
     }
 
-private:
     const Query &m_query;
     UsageTotals &m_totals;
     size_t m_keyField;
+    std::vector<UsageTotals::Add> m_adds;
 };
 
 // True when the date format writes the year with two digits ("yy" but not
@@ -103,12 +116,16 @@ QDate localeDate(const QString &text, const QLocale &locale, QLocale::FormatType
 
 void addRecords(QByteArrayView text, const Query &query, UsageTotals &totals)
 {
-    TuningRecordWalk::walkBackward(text, RecordAdder(query, totals));
+    RecordAdder(query, totals).addText(text);
 }
 
 bool addFile(const QString &path, const Query &query, UsageTotals &totals)
 {
-    return TuningRecordWalk::walkFileBackward(path, RecordAdder(query, totals));
+    RecordAdder adder(query, totals);
+    return TuningRecordWalk::walkFilePieces(path, [&](QByteArrayView piece) {
+        adder.addText(piece);
+        return true;
+    });
 }
 
 std::optional<double> parseDate(const QString &typed)

@@ -3,6 +3,7 @@
 #include "UsageFixture.h"
 #include "support/FinishesWithin.h"
 #include "support/HangBound.h"
+#include "usage/BackwardLineReader.h"
 #include "usage/UsageBinning.h"
 
 #include <QFile>
@@ -172,6 +173,36 @@ TEST(UsageTableTest, BadRecordsAreSkippedWithoutHarm)
     for (int i = 0; i < 5000; ++i)
         noise.append(static_cast<char>((i * 7919) % 251));
     UsageTable::addRecords(noise, q, totals);
+}
+
+// A file read in several pieces sums as its whole text does: the same keys
+// in the same order, the same totals, though every piece's bytes give way
+// to the next one's.
+TEST(UsageTableTest, FileInManyPiecesSumsAsItsText)
+{
+    const double d = UsageFixture::day0();
+    QByteArray text;
+    for (int r = 0; r < 12000; ++r) { // about three pieces
+        const QByteArray n = QByteArray::number(r * 7919 % 5000);
+        text += UsageFixture::record(r % 14, "user" + n, "10.1." + n, d + r, d + r + 2 + r % 600);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LOGDATA0.TXT");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+    file.close();
+    ASSERT_GT(text.size(), 2 * BackwardLineReader::defaultChunkBytes);
+
+    UsageTotals fromText;
+    UsageTable::addRecords(text, noFilter(0), fromText);
+    UsageTotals fromFile;
+    ASSERT_TRUE(UsageTable::addFile(path, noFilter(0), fromFile));
+    ASSERT_EQ(fromFile.size(), fromText.size());
+    for (qsizetype i = 0; i < fromText.size(); ++i) {
+        ASSERT_EQ(fromFile.key(i), fromText.key(i)) << "row " << i;
+        ASSERT_EQ(fromFile.total(i), fromText.total(i)) << "row " << i;
+    }
 }
 
 // A pipe in place of a tuning-record file is refused at once, never waited on.

@@ -119,6 +119,35 @@ TEST(UsageTotalsTest, ClearedTotalsStartAfresh)
     }
 }
 
+// Adds handed over together, as the record walk hands a piece's: the same
+// order and sums as one at a time, whatever the keys a few adds ahead are
+// (the same key again, a new one, one long or empty), in new sums and in
+// sums cleared after holding more keys than now.
+TEST(UsageTotalsTest, AddsHandedOverTogetherMatchOneByOne)
+{
+    UsageTotals reused;
+    for (const int size : {2000, 150000, 0, 9, 1, 5}) {
+        SCOPED_TRACE(size);
+        std::mt19937 random(static_cast<unsigned>(size) + 7);
+        const std::vector<std::string> pool = keyPool(random, std::max(3, size / 4));
+        std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+        std::vector<UsageTotals::Add> adds;
+        Reference reference;
+        for (int r = 0; r < size; ++r) {
+            // Runs of one key, and keys met again within a few adds.
+            const std::string &key = r % 5 < 2 && r > 0 ? pool[pick(random) % 3] : pool[pick(random)];
+            adds.push_back({QByteArrayView(key.data(), static_cast<qsizetype>(key.size())), double(r % 11)});
+            reference.add(key, double(r % 11));
+        }
+        UsageTotals fresh;
+        fresh.add(adds);
+        expectSame(fresh, reference);
+        reused.clear();
+        reused.add(adds);
+        expectSame(reused, reference);
+    }
+}
+
 // A read right after the first adds, before enough have come to be applied
 // in a batch, already sees them.
 TEST(UsageTotalsTest, ReadsSeeEveryAdd)
