@@ -129,11 +129,15 @@ std::optional<QDateTime> readDate(const QString &stamp, const QDateTime &now)
 
 void sortByDate(QList<SnrClass> &samples)
 {
-    std::stable_sort(samples.begin(), samples.end(), [](const SnrClass &a, const SnrClass &b) {
+    const auto earlier = [](const SnrClass &a, const SnrClass &b) {
         if (!a.dt || !b.dt)
             return a.dt.has_value() && !b.dt.has_value();
         return *a.dt < *b.dt;
-    });
+    };
+    // Every paint sorts; from the second paint of a reply on the list is in
+    // order already, and a stable sort would still move every sample.
+    if (!std::is_sorted(samples.cbegin(), samples.cend(), earlier))
+        std::stable_sort(samples.begin(), samples.end(), earlier);
 }
 
 } // namespace SnrParser
