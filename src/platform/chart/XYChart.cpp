@@ -95,15 +95,19 @@ void XYChart::prepareAxes()
     double xLow = inf, xHigh = -inf, yLow = inf, yHigh = -inf;
     int categories = 0;
     bool hasBars = false;
+    // A long curve is scanned only for an axis that takes its range from it.
+    const bool xFromData = m_xAxis.rangeFromData();
+    const bool yFromData = m_yAxis.rangeFromData();
     for (const auto &layer : m_layers) {
         hasBars = hasBars || layer->kind() == ChartLayer::Kind::Bar;
+        const qsizetype points = layer->pointCount();
         if (layer->xData().isEmpty())
-            categories = qMax(categories, static_cast<int>(layer->pointCount()));
-        for (qsizetype i = 0; i < layer->pointCount(); ++i)
+            categories = qMax(categories, static_cast<int>(points));
+        for (qsizetype i = 0; xFromData && i < points; ++i)
             widen(xLow, xHigh, layer->xValue(i));
         for (const auto &set : layer->dataSets()) {
-            for (const double v : set->values())
-                widen(yLow, yHigh, v);
+            for (qsizetype i = 0; yFromData && i < set->values().size(); ++i)
+                widen(yLow, yHigh, set->values().at(i));
         }
     }
     if (hasBars)
