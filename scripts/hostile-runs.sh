@@ -28,3 +28,5 @@ run fsize SOAK_KINDS=good SOAK_FSIZE=3000
 # in VmHWM; the empty page gives the editor's own cost beside it.
 run directory SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=$((8 * 1024 * 1024 - 1024))
 run directory-empty SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=0
+run snr8m SOAK_KINDS=good,snr8m SOAK_SNR_TAB=1
+run snr1m SOAK_KINDS=good,snr1m SOAK_SNR_TAB=1

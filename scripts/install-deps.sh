@@ -17,8 +17,9 @@ packages=(
   clang libclang-rt-14-dev
   # dbus-run-session gives the notification tests a session bus of their own.
   dbus
-  # xvfb-run, for the screenshot tools in tests/tools.
-  xvfb xauth
+  # xvfb-run, for the screenshot tools in tests/tools; xdotool drives the
+  # window in scripts/soak.sh's SNR tab runs.
+  xvfb xauth xdotool
   # The start-up timer watches the X display through libxcb, found by pkg-config.
   libxcb1-dev pkg-config
   # The websocket client's test against an independent server.

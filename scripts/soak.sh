@@ -16,6 +16,11 @@
 # directory as a page of that many line feeds and runs the program with its
 # DX-label editor opened (dx-editor-run) a few seconds after the start, so
 # that the page is read then.
+# SOAK_SNR_TAB=1 runs the program on a private X display (Xvfb, driven with
+# xdotool) instead of offscreen and, 3 s into the measured time, chooses the
+# SNR tab, where the last receiver's /snr history (fetched at start) is
+# drawn; at 10 s and 17 s it makes the window larger, then smaller; at 24 s
+# it chooses the Rankings tab and the SNR tab again.
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -37,6 +42,8 @@ work=$(mktemp -d)
 farm_pid=
 bus_pid=
 program_pid=
+xvfb_pid=
+snr_tab=${SOAK_SNR_TAB:-0}
 
 # Ends one process we started and waits for it; SIGKILL if it will not go.
 end_process() {
@@ -54,6 +61,7 @@ cleanup() {
   end_process "$program_pid"
   end_process "$bus_pid"
   end_process "$farm_pid"
+  end_process "$xvfb_pid"
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -92,6 +100,16 @@ if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
 fi
 limit=()
 [[ -n ${SOAK_FSIZE:-} ]] && limit=(prlimit --fsize="$SOAK_FSIZE" --)
+if [[ $snr_tab == 1 ]]; then
+  # The display's number comes back on descriptor 3 once it is ready.
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+fi
 
 # The program runs under a session bus of its own; the shell between them
 # tells its process id before it becomes the program.
@@ -104,6 +122,28 @@ for _ in $(seq 50); do
 done
 program_pid=$(cat "$work/program.pid")
 sleep 2
+
+window=
+if [[ $snr_tab == 1 ]]; then
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnwick$' | head -n 1) || true
+  [[ -n $window ]] || echo "no Tarnwick window on the display: the SNR tab is not driven"
+fi
+# The wheel over the tab bar (the first tab's place) turns the tabs: n to the
+# right, or to the left when n is negative. Past the last tab it stays there.
+turn_tabs() {
+  local n=$1 button=5
+  ((n < 0)) && n=$((-n)) button=4
+  xdotool mousemove --window "$window" 40 52 click --repeat "$n" --delay 50 "$button"
+}
+drive_snr_tab() {
+  [[ -n $window ]] || return 0
+  case $1 in
+    3) turn_tabs 9 && echo "SNR tab chosen at 3 s" ;;
+    10) xdotool windowsize "$window" 1500 1000 && echo "window 1500x1000 at 10 s" ;;
+    17) xdotool windowsize "$window" 1000 700 && echo "window 1000x700 at 17 s" ;;
+    24) turn_tabs -1 && turn_tabs 9 && echo "Rankings tab, then the SNR tab again, at 24 s" ;;
+  esac
+}
 
 ticks=$(getconf CLK_TCK)
 alive() { kill -0 "$program_pid" 2>/dev/null; }
@@ -132,6 +172,7 @@ for ((s = 0; s <= seconds; s++)); do
   rss=$(rss_kb)
   rss_values+=("$rss")
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
+  drive_snr_tab "$s" || echo "driving the window failed at $s s"
   ((s < seconds)) && sleep 1
 done
 
@@ -164,6 +205,7 @@ end_process "$program_pid"
 wait "$bus_pid" 2>/dev/null && bus_status=0 || bus_status=$?
 bus_pid=
 
+echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "crashed during the run: $crashed"
 echo "end: $quit_status (session exit status $bus_status)"
 [[ "$XDG_CONFIG_HOME/Tarnwick2 Prefs" -nt "$work/program.pid" ]] \

@@ -16,13 +16,7 @@ const QString valueMark = QStringLiteral("snr:");
 // Calendar numbers beyond this are not a date, however they roll over.
 constexpr qint64 fieldLimit = 1000000;
 
-bool startsWithIgnoringCase(const QString &token, const QString &prefix)
-{
-    return token.size() >= prefix.size()
-        && QStringView(token).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
-int monthNumber(const QString &name, int fallback)
+int monthNumber(QStringView name, int fallback)
 {
     static const std::array<const char *, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -51,67 +45,45 @@ void setBand(SnrClass &sample, int band, qint64 value)
     }
 }
 
-} // namespace
-
-QString cleanReply(const QString &body)
+// Up to N parts of text between separators; nothing when there are more.
+template<qsizetype N>
+std::optional<std::array<QStringView, N>> partsOf(QStringView text, char16_t separator, qsizetype &count)
 {
-    QString text = body;
-    text.remove(QLatin1Char('"'));
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    return text;
-}
-
-QList<SnrClass> parse(const QString &content, const QDateTime &now)
-{
-    QList<SnrClass> samples;
-    SnrClass current;
-    // 0: waiting for a stamp, 1: for the band list, 2..7: for band value state-2.
-    int state = 0;
-    const QStringList tokens = content.split(QLatin1Char(','));
-    for (const QString &token : tokens) {
-        if (state == 0) {
-            const qsizetype at = token.indexOf(stampMark);
-            if (at < 0)
-                continue;
-            current = SnrClass();
-            current.dateString = token.mid(at + stampMark.size());
-            current.dt = readDate(current.dateString, now);
-            state = 1;
-        } else if (state == 1) {
-            if (startsWithIgnoringCase(token, bandListOpener))
-                state = 2;
-        } else if (startsWithIgnoringCase(token, valueMark)) {
-            setBand(current, state - 2, TextUtil::toInteger(QStringView(token).mid(valueMark.size())));
-            if (++state == 8) {
-                samples.append(current);
-                state = 0;
-            }
-        }
+    std::array<QStringView, N> parts;
+    count = 0;
+    for (const QStringView part : text.tokenize(separator)) {
+        if (count == N)
+            return std::nullopt;
+        parts.at(static_cast<size_t>(count++)) = part;
     }
-    return samples;
+    return parts;
 }
 
-std::optional<QDateTime> readDate(const QString &stamp, const QDateTime &now)
+// readDate with now already in local time. The stamp is split without
+// allocating: a long reply holds a hundred thousand of them.
+std::optional<QDateTime> readLocalDate(QStringView stamp, const QDateTime &local)
 {
-    QStringList fields = stamp.split(QLatin1Char(' '));
-    if (fields.size() == 6)
-        fields.removeAt(2); // the empty field of a one-digit day's double blank
-    if (fields.size() != 5)
+    qsizetype count = 0;
+    std::optional<std::array<QStringView, 6>> fields = partsOf<6>(stamp, u' ', count);
+    if (fields && count == 6) {
+        // the empty field of a one-digit day's double blank
+        std::copy(fields->begin() + 3, fields->end(), fields->begin() + 2);
+        count = 5;
+    }
+    if (!fields || count != 5)
         return std::nullopt;
 
-    const QDateTime local = now.toLocalTime();
-    const int month = monthNumber(fields.at(1), local.date().month());
-    const qint64 day = TextUtil::toInteger(fields.at(2));
-    const qint64 year = TextUtil::toInteger(fields.at(4));
+    const int month = monthNumber(fields->at(1), local.date().month());
+    const qint64 day = TextUtil::toInteger(fields->at(2));
+    const qint64 year = TextUtil::toInteger(fields->at(4));
     qint64 hour = local.time().hour();
     qint64 minute = local.time().minute();
     qint64 second = local.time().second();
-    const QStringList clock = fields.at(3).split(QLatin1Char(':'));
-    if (clock.size() == 3) {
-        hour = TextUtil::toInteger(clock.at(0));
-        minute = TextUtil::toInteger(clock.at(1));
-        second = TextUtil::toInteger(clock.at(2));
+    const std::optional<std::array<QStringView, 3>> clock = partsOf<3>(fields->at(3), u':', count);
+    if (clock && count == 3) {
+        hour = TextUtil::toInteger(clock->at(0));
+        minute = TextUtil::toInteger(clock->at(1));
+        second = TextUtil::toInteger(clock->at(2));
     }
     if (year < 1 || year > 9999 || !withinLimit(day) || !withinLimit(hour) || !withinLimit(minute)
         || !withinLimit(second))
@@ -127,13 +99,62 @@ std::optional<QDateTime> readDate(const QString &stamp, const QDateTime &now)
     return result;
 }
 
+} // namespace
+
+QString cleanReply(QString body)
+{
+    // One pass, in place when the caller hands the text over.
+    body.removeIf([](QChar c) { return c == u'"' || c == u'\n' || c == u'\r'; });
+    return body;
+}
+
+QList<SnrClass> parse(const QString &content, const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    QList<SnrClass> samples;
+    SnrClass current;
+    // 0: waiting for a stamp, 1: for the band list, 2..7: for band value state-2.
+    int state = 0;
+    // Views into the text: a reply of 8 MiB holds about a million tokens.
+    for (const QStringView token : QStringView(content).tokenize(u',')) {
+        if (state == 0) {
+            const qsizetype at = token.indexOf(stampMark);
+            if (at < 0)
+                continue;
+            current = SnrClass();
+            current.dateString = token.mid(at + stampMark.size()).toString();
+            current.dt = readLocalDate(current.dateString, local);
+            state = 1;
+        } else if (state == 1) {
+            if (token.startsWith(bandListOpener, Qt::CaseInsensitive))
+                state = 2;
+        } else if (token.startsWith(valueMark, Qt::CaseInsensitive)) {
+            setBand(current, state - 2, TextUtil::toInteger(token.mid(valueMark.size())));
+            if (++state == 8) {
+                samples.append(std::move(current));
+                state = 0;
+            }
+        }
+    }
+    return samples;
+}
+
+std::optional<QDateTime> readDate(const QString &stamp, const QDateTime &now)
+{
+    return readLocalDate(stamp, now.toLocalTime());
+}
+
 void sortByDate(QList<SnrClass> &samples)
 {
-    std::stable_sort(samples.begin(), samples.end(), [](const SnrClass &a, const SnrClass &b) {
+    const auto earlier = [](const SnrClass &a, const SnrClass &b) {
         if (!a.dt || !b.dt)
             return a.dt.has_value() && !b.dt.has_value();
         return *a.dt < *b.dt;
-    });
+    };
+    // Every paint sorts; from the second paint of a reply on the list is in
+    // order already, and a stable sort would still move every sample.
+    if (!std::is_sorted(samples.cbegin(), samples.cend(), earlier))
+        std::stable_sort(samples.begin(), samples.end(), earlier);
 }
 
 } // namespace SnrParser

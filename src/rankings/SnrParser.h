@@ -14,7 +14,7 @@ namespace SnrParser {
 
 // Removes quotes, line feeds and carriage returns, which the token scan
 // must not see.
-QString cleanReply(const QString &body);
+QString cleanReply(QString body);
 
 // The complete samples of the cleaned text, in reply order.
 QList<SnrClass> parse(const QString &content, const QDateTime &now = QDateTime::currentDateTime());

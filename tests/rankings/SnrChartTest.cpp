@@ -1,10 +1,13 @@
 #include "platform/chart/ChartColor.h"
+#include "platform/chart/ChartLine.h"
 #include "platform/chart/ChartTime.h"
 #include "platform/chart/XYChart.h"
 #include "rankings/SnrChart.h"
 #include "support/ImagePixels.h"
+#include "support/PaintRecorder.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,22 @@ SnrClass sample(int day, int hour, qint64 value)
     s.snr20000_30000 = value - 10;
     s.dt = QDateTime(QDate(2024, 3, day), QTime(hour, 0), Qt::LocalTime);
     return s;
+}
+
+// A sample a minute from 1 March 2024, each band jumping between 10 and 40 dB.
+QList<SnrClass> minutes(int count)
+{
+    const QDateTime start(QDate(2024, 3, 1), QTime(0, 0), Qt::LocalTime);
+    QList<SnrClass> samples;
+    samples.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        SnrClass s;
+        s.snr0_30000 = s.snr1800_30000 = s.snr0_1800 = (i % 3) * 15 + 10;
+        s.snr1800_10000 = s.snr10000_20000 = s.snr20000_30000 = 40 - (i % 2) * 30;
+        s.dt = start.addSecs(60LL * i);
+        samples.append(s);
+    }
+    return samples;
 }
 
 SnrClass undated(qint64 value)
@@ -98,5 +117,28 @@ TEST(SnrChart, ExtremeSampleLeavesTheRestOfItsCurve)
         const int pixels = pixelsOf(chart->makeImage(), firstBand);
         EXPECT_GT(pixels, reference / 2) << extreme;
         EXPECT_LT(pixels, reference * 3) << extreme; // no filled shape
+    }
+}
+
+// A history far longer than the plot is wide reaches the painter as a few
+// segments a pixel column: one outline through every sample cost the
+// rasteriser far more than its samples (a 100,000-sample reply froze the
+// program for most of a minute).
+TEST(SnrChart, LongHistoryCostsTheRasteriserAFewSegmentsAColumn)
+{
+    const int width = 826, height = 490; // the SNR tab's chart
+    for (const int count : {1000, 100000}) {
+        QList<SnrClass> samples = minutes(count);
+        const std::unique_ptr<XYChart> chart = SnrChart::build(samples, width, height);
+        ASSERT_TRUE(chart);
+        PaintRecorder device(QSize(width, height));
+        {
+            QPainter painter(&device);
+            chart->paint(painter);
+        }
+        const double strips = chart->plotArea().width() / ChartLine::stripWidth + 1;
+        EXPECT_GE(device.counts().lines, 6 * qMin(count - 1, int(strips) - 1)) << count;
+        EXPECT_LE(device.counts().lines, 6 * 4 * strips) << count;
+        EXPECT_LE(device.counts().largestShape, 8) << count;
     }
 }

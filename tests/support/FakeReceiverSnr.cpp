@@ -76,7 +76,11 @@ QList<Sample> history(const QDateTime &end, int hours)
 
 void serve(FakeReceiver &receiver, const QList<Sample> &samples)
 {
-    const QByteArray page = body(samples);
+    servePage(receiver, body(samples));
+}
+
+void servePage(FakeReceiver &receiver, const QByteArray &page)
+{
     receiver.setHandler("/snr", [page](const FakeReceiver::Request &) {
         FakeReceiver::Response response;
         response.contentType = "application/json";

@@ -33,5 +33,7 @@ QByteArray body(const QList<Sample> &samples);
 QList<Sample> history(const QDateTime &end, int hours);
 // Answers "/snr" of the receiver with these samples from now on.
 void serve(FakeReceiver &receiver, const QList<Sample> &samples);
+// The same with a page of any content.
+void servePage(FakeReceiver &receiver, const QByteArray &page);
 
 } // namespace FakeReceiverSnr

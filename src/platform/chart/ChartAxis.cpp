@@ -236,11 +236,6 @@ QString ChartAxis::numberLabel(double value) const
     return QString::number(value, 'g', 12);
 }
 
-double ChartAxis::fraction(double value) const
-{
-    return (value - m_low) / (m_high - m_low);
-}
-
 double ChartAxis::valueAt(double fraction) const
 {
     return m_low + fraction * (m_high - m_low);

@@ -44,8 +44,11 @@ public:
     // Called by the chart before drawing: fixes the range and the ticks for
     // the data range and category count given and the axis length in pixels.
     void prepare(double dataMin, double dataMax, int categories, double lengthPixels);
-    double fraction(double value) const;
+    double fraction(double value) const { return (value - m_low) / (m_high - m_low); }
     double valueAt(double fraction) const;
+    // Whether prepare() takes the range from the data (else the scale or the
+    // labels fix it).
+    bool rangeFromData() const { return m_scale == Scale::Auto || m_scale == Scale::Date; }
     const QList<Tick> &ticks() const { return m_ticks; }
 
     // Draws ticks, labels and title beside the plot area (x axis below it,

@@ -62,9 +62,11 @@ double chartTime(int year, int month, int day, int hour, int minute, int second)
 
 double fromDateTime(const QDateTime &fields)
 {
+    // The day number straight from the date: a chart may hold a hundred
+    // thousand of them, and each calendar field costs a conversion.
     const QDate d = fields.date();
-    const QTime t = fields.time();
-    return chartTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()) + t.msec() / 1000.0;
+    const qint64 days = d.isValid() ? d.toJulianDay() - epochDay : 0;
+    return static_cast<double>(days) * 86400.0 + fields.time().msecsSinceStartOfDay() / 1000.0;
 }
 
 QDateTime toDateTime(double chartTime)

@@ -1,10 +1,10 @@
 #include "platform/chart/XYChart.h"
 
+#include "platform/chart/ChartLine.h"
 #include "platform/chart/ChartText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -35,37 +35,6 @@ std::optional<QPointF> boundedPixel(QPointF p)
     if (std::isnan(p.x()) || std::isnan(p.y()))
         return std::nullopt;
     return QPointF(qBound(-farPixel, p.x(), farPixel), qBound(-farPixel, p.y(), farPixel));
-}
-
-// Cuts the segment a-b to the part inside the rectangle (Liang-Barsky);
-// false when no part is inside. The part kept lies on the original line, so
-// what shows of a line to a far-off point keeps its true slope.
-bool clipSegment(const QRectF &r, QPointF &a, QPointF &b)
-{
-    const QPointF d = b - a;
-    double t0 = 0, t1 = 1;
-    const auto edge = [&](double p, double q) {
-        if (p == 0)
-            return q >= 0;
-        const double t = q / p;
-        if (p < 0) {
-            if (t > t1)
-                return false;
-            t0 = qMax(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = qMin(t1, t);
-        }
-        return true;
-    };
-    if (!edge(-d.x(), a.x() - r.left()) || !edge(d.x(), r.right() - a.x()) || !edge(-d.y(), a.y() - r.top())
-        || !edge(d.y(), r.bottom() - a.y()))
-        return false;
-    const QPointF start = a;
-    a = start + t0 * d;
-    b = start + t1 * d;
-    return true;
 }
 
 struct LegendEntry {
@@ -126,15 +95,19 @@ void XYChart::prepareAxes()
     double xLow = inf, xHigh = -inf, yLow = inf, yHigh = -inf;
     int categories = 0;
     bool hasBars = false;
+    // A long curve is scanned only for an axis that takes its range from it.
+    const bool xFromData = m_xAxis.rangeFromData();
+    const bool yFromData = m_yAxis.rangeFromData();
     for (const auto &layer : m_layers) {
         hasBars = hasBars || layer->kind() == ChartLayer::Kind::Bar;
+        const qsizetype points = layer->pointCount();
         if (layer->xData().isEmpty())
-            categories = qMax(categories, static_cast<int>(layer->pointCount()));
-        for (qsizetype i = 0; i < layer->pointCount(); ++i)
+            categories = qMax(categories, static_cast<int>(points));
+        for (qsizetype i = 0; xFromData && i < points; ++i)
             widen(xLow, xHigh, layer->xValue(i));
         for (const auto &set : layer->dataSets()) {
-            for (const double v : set->values())
-                widen(yLow, yHigh, v);
+            for (qsizetype i = 0; yFromData && i < set->values().size(); ++i)
+                widen(yLow, yHigh, set->values().at(i));
         }
     }
     if (hasBars)
@@ -154,10 +127,18 @@ QImage XYChart::makeImage()
     if (m_width <= 0 || m_height <= 0)
         return {};
     QImage image(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(ChartColor::resolve(m_bgColor, Qt::white).isValid() ? ChartColor::resolve(m_bgColor, Qt::white)
-                                                                     : QColor(Qt::transparent));
-    prepareAxes();
+    image.fill(Qt::transparent);
     QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+void XYChart::paint(QPainter &painter)
+{
+    const QColor background = ChartColor::resolve(m_bgColor, Qt::white);
+    if (background.isValid())
+        painter.fillRect(0, 0, m_width, m_height, background);
+    prepareAxes();
     drawPlotBackground(painter);
     painter.save();
     painter.setClipRect(m_plot.adjusted(0, 0, 1, 1));
@@ -186,7 +167,6 @@ QImage XYChart::makeImage()
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(0, 0, m_width - 1, m_height - 1);
     }
-    return image;
 }
 
 void XYChart::drawPlotBackground(QPainter &painter) const
@@ -272,31 +252,22 @@ void XYChart::drawLines(QPainter &painter, const ChartLayer &layer, int &autoInd
     for (const auto &set : layer.dataSets()) {
         QPen pen(set->color(autoIndex++));
         pen.setWidth(qMax(1, set->lineWidth()));
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        QPainterPath path;
-        std::optional<QPointF> previous;
-        bool joined = false; // the path ends at previous
+        ChartLine line(guard);
         for (qsizetype i = 0; i < set->values().size(); ++i) {
             const double v = set->values().at(i);
             const double x = layer.xValue(i);
             const std::optional<QPointF> p =
                 isPoint(v) && isPoint(x) ? boundedPixel(toPixel(x, v)) : std::nullopt;
-            if (p && previous) {
-                QPointF a = *previous, b = *p;
-                const bool clipped = clipSegment(guard, a, b);
-                if (clipped) {
-                    if (!joined || a != *previous)
-                        path.moveTo(a);
-                    path.lineTo(b);
-                }
-                joined = clipped && b == *p;
-            } else {
-                joined = false;
-            }
-            previous = p;
+            if (p)
+                line.add(*p);
+            else
+                line.gap();
         }
-        painter.drawPath(path);
+        // Square caps: the separate segments overlap where they meet, so no
+        // seam shows at the points they share.
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        painter.drawLines(line.segments());
         if (set->values().size() == 1 && isPoint(set->values().first())) {
             const std::optional<QPointF> p = boundedPixel(toPixel(layer.xValue(0), set->values().first()));
             if (p && guard.contains(*p))

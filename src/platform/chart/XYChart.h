@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 // The program's chart layer: an XY chart built with a few calls and rendered
 // off-screen into a QImage, drawn with QPainter. The calls and their
 // arguments follow the chart engine the program's charts were designed with,
@@ -66,6 +68,9 @@ public:
     ChartLayer &addLineLayer(int dataCombineMethod = 0, int depth = 0);
 
     QImage makeImage();
+    // Draws the chart with its top left corner at the painter's origin, as
+    // makeImage() does into its picture.
+    void paint(QPainter &painter);
 
     double getXValue(int x) const;
     double getYValue(int y) const;

@@ -10,17 +10,22 @@
 #include "polling/KiwiSDRClass.h"
 #include "support/EndlessChunkServer.h"
 #include "support/FakeReceiver.h"
+#include "support/FakeReceiverSnr.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -117,6 +122,35 @@ QByteArray escapedFloodLine()
     return line;
 }
 
+// A /snr history of about `bytes` bytes: a sample a minute up to now, each
+// band swinging through the day with a few dB of noise, written in the
+// shortest form the program reads (no quotes, no noise statistics), so that
+// the program's 8 MiB body limit holds about 100,000 samples.
+QByteArray snrHistory(qsizetype bytes)
+{
+    QRandomGenerator random(20261214);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<QByteArray> samples; // newest first
+    qsizetype size = 2;
+    for (qint64 minute = 0;; ++minute) {
+        const QDateTime at = now.addSecs(-60 * minute);
+        QByteArray sample = "{ts:" + FakeReceiverSnr::stamp(at).toLatin1() + ",snr:[{lo:0";
+        for (int band = 0; band < 6; ++band) {
+            static constexpr int base[] = {28, 24, 36, 30, 18, 9};
+            const double phase = 2.0 * std::numbers::pi * at.time().msecsSinceStartOfDay() / 86400000.0 + 0.7 * band;
+            const int snr = base[band] + int(std::lround(5 * std::sin(phase))) + random.bounded(-3, 4);
+            sample += ",snr:" + QByteArray::number(qBound(0, snr, 50));
+        }
+        sample += "}";
+        if (size + sample.size() + 2 > bytes)
+            break;
+        size += sample.size() + 2;
+        samples.append(sample);
+    }
+    std::reverse(samples.begin(), samples.end());
+    return "[" + samples.join(",\n") + "]\n";
+}
+
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> table = {
@@ -155,6 +189,10 @@ const std::vector<Kind> &kinds()
          }},
         {"chunks", "every answer is an endless stream of one-byte chunks (replaces the receiver)",
          [](FakeReceiver &) {}},
+        {"snr8m", "/snr is a history of about 100,000 samples a minute apart, just under 8 MiB",
+         [](FakeReceiver &kiwi) { FakeReceiverSnr::servePage(kiwi, snrHistory(8 * 1024 * 1024 - 1024)); }},
+        {"snr1m", "/snr is a history of about 12,000 samples a minute apart (1 MB)",
+         [](FakeReceiver &kiwi) { FakeReceiverSnr::servePage(kiwi, snrHistory(1000 * 1000)); }},
     };
     return table;
 }
