@@ -45,19 +45,22 @@ struct ThinningCase
 
 } // namespace
 
-TEST(ChartLineTest, KeepsTheFirstTheExtremesAndTheLastOfEachStrip)
+TEST(ChartLineTest, JoinsEachStripAtItsFirstAndLastAndDrawsItsSpanOnce)
 {
     const ThinningCase cases[] = {
         {"a point a strip is joined as it is",
          {QPointF(10, 5), QPointF(11, 40), QPointF(12, 7), QPointF(30, 7)},
          {{QPointF(10, 5), QPointF(11, 40), QPointF(12, 7), QPointF(30, 7)}}},
-        {"a strip's middle points go, its highest and lowest stay in their order",
+        {"a strip's span is drawn once, from its highest to its lowest point",
          {QPointF(20.0, 10), QPointF(20.1, 12), QPointF(20.2, 30), QPointF(20.3, 2), QPointF(20.4, 15),
           QPointF(21, 15)},
-         {{QPointF(20.0, 10), QPointF(20.2, 30), QPointF(20.3, 2), QPointF(20.4, 15), QPointF(21, 15)}}},
-        {"the lowest before the highest",
-         {QPointF(20.0, 10), QPointF(20.1, 2), QPointF(20.2, 30), QPointF(20.3, 11)},
-         {{QPointF(20.0, 10), QPointF(20.1, 2), QPointF(20.2, 30), QPointF(20.3, 11)}}},
+         {{QPointF(20.3, 2), QPointF(20.2, 30)}, {QPointF(20.4, 15), QPointF(21, 15)}}},
+        {"the line comes into a strip at its first point and leaves from its last",
+         {QPointF(19, 20), QPointF(20.0, 10), QPointF(20.1, 2), QPointF(20.2, 30), QPointF(20.3, 11),
+          QPointF(21, 11)},
+         {{QPointF(19, 20), QPointF(20.0, 10)},
+          {QPointF(20.1, 2), QPointF(20.2, 30)},
+          {QPointF(20.3, 11), QPointF(21, 11)}}},
         {"first and last are the extremes",
          {QPointF(20.0, 1), QPointF(20.1, 5), QPointF(20.2, 6), QPointF(20.3, 9)},
          {{QPointF(20.0, 1), QPointF(20.3, 9)}}},
@@ -91,7 +94,7 @@ TEST(ChartLineTest, ThinnedLineCoversEveryPointWithinAStrip)
     for (const QPointF &p : points)
         line.add(p);
     const QList<QLineF> segments = line.segments();
-    EXPECT_LE(segments.size(), 4 * (width / ChartLine::stripWidth + 1));
+    EXPECT_LE(segments.size(), 2 * (width / ChartLine::stripWidth + 1));
 
     for (const QPointF &p : points) {
         const bool covered = std::any_of(segments.cbegin(), segments.cend(), [&p](const QLineF &s) {

@@ -127,18 +127,26 @@ TEST(SnrChart, ExtremeSampleLeavesTheRestOfItsCurve)
 TEST(SnrChart, LongHistoryCostsTheRasteriserAFewSegmentsAColumn)
 {
     const int width = 826, height = 490; // the SNR tab's chart
-    for (const int count : {1000, 100000}) {
+    double strips = 0;
+    const auto painted = [&](int count) {
         QList<SnrClass> samples = minutes(count);
         const std::unique_ptr<XYChart> chart = SnrChart::build(samples, width, height);
-        ASSERT_TRUE(chart);
+        EXPECT_TRUE(chart);
         PaintRecorder device(QSize(width, height));
-        {
+        if (chart) {
             QPainter painter(&device);
             chart->paint(painter);
+            strips = chart->plotArea().width() / ChartLine::stripWidth + 1;
         }
-        const double strips = chart->plotArea().width() / ChartLine::stripWidth + 1;
-        EXPECT_GE(device.counts().lines, 6 * qMin(count - 1, int(strips) - 1)) << count;
-        EXPECT_LE(device.counts().lines, 6 * 4 * strips) << count;
-        EXPECT_LE(device.counts().largestShape, 8) << count;
+        return device.counts();
+    };
+    // Axes, grid and ticks, besides the six curves' one segment each.
+    const int frameLines = painted(2).lines - 6;
+    for (const int count : {1000, 100000}) {
+        const PaintRecorder::Counts counts = painted(count);
+        const int curveLines = counts.lines - frameLines;
+        EXPECT_GE(curveLines, 6 * qMin(count - 1, int(strips) - 1)) << count;
+        EXPECT_LE(curveLines, 6 * 2 * strips) << count;
+        EXPECT_LE(counts.largestShape, 8) << count;
     }
 }

@@ -47,14 +47,10 @@ void ChartLine::add(const QPointF &point)
     const double index = std::floor(point.x() / stripWidth);
     if (m_strip && m_strip->index == index) {
         Strip &s = *m_strip;
-        if (point.y() < s.top.y()) {
+        if (point.y() < s.top.y())
             s.top = point;
-            s.topFirst = false;
-        }
-        if (point.y() > s.bottom.y()) {
+        if (point.y() > s.bottom.y())
             s.bottom = point;
-            s.topFirst = true;
-        }
         s.last = point;
         return;
     }
@@ -81,9 +77,11 @@ void ChartLine::endStrip()
     const Strip s = *m_strip;
     m_strip.reset();
     lineTo(s.first);
-    lineTo(s.topFirst ? s.top : s.bottom);
-    lineTo(s.topFirst ? s.bottom : s.top);
-    lineTo(s.last);
+    if (s.top != s.bottom) {
+        m_pen = s.top;
+        lineTo(s.bottom);
+    }
+    m_pen = s.last;
 }
 
 void ChartLine::lineTo(const QPointF &point)

@@ -13,13 +13,13 @@
 // so the curve is thinned as its points arrive and drawn as separate
 // segments, each cut to a guard rectangle around the plot.
 //
-// Thinning works in vertical strips half a pixel wide: of the consecutive
-// points that fall in one strip it keeps the first, the highest, the lowest
-// and the last, in their order. The line through them joins the neighbouring
-// strips as the whole line does and covers, row by row, what the whole line
-// covers within the strip; what moves stays within the strip. A curve thus
-// costs at most four segments a strip to draw (three within it, one to the
-// next), whatever its length.
+// Thinning works in vertical strips half a pixel wide. The line comes into a
+// strip at its first point and leaves it from its last; in between, every
+// segment lies in the strip and between its highest and lowest point, which
+// one segment from the highest to the lowest covers: a stroke is wider than
+// the strip. A curve thus costs at most two segments a strip to draw (its
+// span, and the way on to the next strip), whatever its length, and each
+// pixel of a dense curve is painted about once.
 class ChartLine
 {
 public:
@@ -45,7 +45,6 @@ private:
         QPointF top;
         QPointF bottom;
         QPointF last;
-        bool topFirst = true; // top came before bottom
     };
 
     QRectF m_guard;
