@@ -8,6 +8,7 @@
 #include "platform/QuitSignals.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
+#include "support/RoundTrip.h"
 #include "support/UrlCatcher.h"
 
 #include "BuildConfig.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -53,6 +55,13 @@ protected:
         app().prefsMarkerRangeHigh = 30000;
         app().WritePrefs();
         resetSettings(false);
+    }
+
+    // The version queries the server has had.
+    qsizetype versionQueries() const
+    {
+        const QList<LocalHttpServer::Request> &all = versionServer.requests();
+        return std::count_if(all.begin(), all.end(), [](const auto &r) { return r.target.startsWith("/version/"); });
     }
 
     static QByteArray fileBytes()
@@ -111,8 +120,9 @@ TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)
     EXPECT_FALSE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isChecked());
     EXPECT_EQ(window1().TextFieldUpdateRate()->text(), QStringLiteral("4"));
     EXPECT_FALSE(window1().CheckBoxStatus()->isChecked());
-    QTest::qWait(200);
-    EXPECT_TRUE(versionServer.requests().isEmpty());
+    // A check would have been asked before this round trip.
+    ASSERT_TRUE(roundTrip(versionServer.port()));
+    EXPECT_EQ(versionQueries(), 0);
 }
 
 TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
@@ -126,8 +136,8 @@ TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
     item->trigger();
     EXPECT_TRUE(item->isChecked());
     EXPECT_FALSE(app().noUpdateCheck);
-    QTest::qWait(50);
-    EXPECT_TRUE(versionServer.requests().isEmpty()); // no check starts during a run
+    ASSERT_TRUE(roundTrip(versionServer.port()));
+    EXPECT_EQ(versionQueries(), 0); // no check starts during a run
 }
 
 TEST(App, VersionDataAndOwnEvents)

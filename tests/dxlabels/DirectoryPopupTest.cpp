@@ -7,6 +7,7 @@
 #include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/HangBound.h"
+#include "support/RoundTrip.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -176,7 +177,8 @@ TEST_F(DirectoryPopupTest, ReplacedDownloadIsDroppedSoFavouritesStandOnce)
     QPointer<KiwiListClass> latest = app().theKiwiList;
     QSignalSpy received(latest.data(), &KiwiListClass::listReceived);
     ASSERT_TRUE(received.wait(hangBoundMs));
-    QTest::qWait(50);
+    // The replaced download's page, had it been read, would be in by now.
+    ASSERT_TRUE(roundTrip(server.port()));
     EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "Dir One", "Dir Two"}));
 }
 

@@ -224,8 +224,13 @@ TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
     };
     const QStringList sent = sentByUser();
     window->PushButtonDelete->click();
-    QTest::qWait(50);
-    EXPECT_EQ(sentByUser(), sent) << "the emptied id sends nothing";
+    // A later deletion goes over the same connection: anything the first
+    // click sent would have come before it.
+    window->TextFieldGID->setText("101");
+    window->PushButtonDelete->click();
+    ASSERT_TRUE(waitForLabels(1));
+    EXPECT_EQ(sentByUser().mid(sent.size()).filter("SET DX_UPD"), QStringList{"SET DX_UPD g=101 f=-1"})
+        << "the emptied id sends nothing";
 }
 
 TEST_F(WindowDxLabelsTest, LongLabelReachesTheReceiverWhole)
@@ -316,8 +321,8 @@ TEST_F(WindowDxLabelsTest, RefusedUpgradeSendsNoAuthorisation)
 {
     receiver.options.acceptUpgrade = false;
     window->PushButtonConnect->click();
+    // The reply is shown and judged in one step: what follows needs no wait.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea1->toPlainText().contains("404 Not Found"); }, hangBoundMs));
-    QTest::qWait(50);
     EXPECT_EQ(window->LabelStatus->text(), "Connected");
     EXPECT_FALSE(logRows().contains("SendSetAuthorization"));
     EXPECT_TRUE(commands().isEmpty());
@@ -349,7 +354,7 @@ TEST_F(WindowDxLabelsTest, MalformedFramesLeaveTheEditorRunning)
     statuses.clear();
     connectAndLoad();
     receiver.current()->sendRaw(QByteArray("\x82\x7E\x01", 3));
-    QTest::qWait(20);
+    EVENTUALLY_EQ(window->audioWebsocket->BytesInInputBuffer(), 3); // the cut header is read first
     qobject_cast<QTcpSocket *>(receiver.current()->parent())->disconnectFromHost();
     ASSERT_TRUE(waitForStatus("Disconnected"));
     EXPECT_TRUE(logRows().last().startsWith("Audio Socket Error "));
