@@ -1,5 +1,4 @@
 #include "DialogAnswerer.h"
-#include "SettingsReset.h"
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
@@ -8,7 +7,9 @@
 #include "platform/QuitSignals.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/RoundTrip.h"
+#include "support/SettingsReset.h"
 #include "support/UrlCatcher.h"
 
 #include "BuildConfig.h"
@@ -27,16 +28,24 @@
 
 namespace {
 
+// The program's start and quit. Each test puts back what they change: the
+// settings, the version server, the menu item, the main window and the
+// sleep inhibition the opening takes.
 class AppStartupTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        resetSettings();
         app().versionServer = versionServer.address();
         versionServer.setHandler([](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, "LATEST"}; });
     }
-    void TearDown() override { resetSettings(); }
+    void TearDown() override
+    {
+        resetSettings();
+        app().versionServer = previousVersionServer;
+        checkItem->setChecked(checkItemWasChecked);
+        app().SleepDisableHandle.reset();
+    }
 
     // A stored set of settings whose receiver is a server of this test.
     void storeSettings(qint64 updateSecs, bool noUpdateCheck, bool statusBox)
@@ -70,6 +79,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    const QString previousVersionServer = app().versionServer;
+    QAction *const checkItem = menuItem(QStringLiteral("EditCheckForLatestVersion"));
+    const bool checkItemWasChecked = checkItem->isChecked();
+    MainWindowOfTheTest ownWindow;
     LocalHttpServer versionServer;
     LocalHttpServer receiver;
 };

@@ -3,11 +3,11 @@
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
-#include "mainwindow/AppSettingsReset.h"
 #include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/HangBound.h"
 #include "support/RoundTrip.h"
+#include "support/SettingsReset.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,7 +149,7 @@ TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
 // main window's Debug tab names the cause.
 TEST_F(DirectoryPopupTest, PageOverTheBodyLimitLeavesADebugLine)
 {
-    resetWindowSettings();
+    resetSettings();
     Window1 main;
     server.setPage(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
     windowDxLabels();

@@ -11,8 +11,10 @@
 #include "support/RoundTrip.h"
 #include "support/SlowLink.h"
 #include "support/SlowLinkGate.h"
+#include "support/TestRunAddresses.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 
 // Downloads on a slow link: the head and half the body, then a stall past
 // the user's next request for the same thing, then the rest or a close.
@@ -48,7 +50,7 @@ class SlowDownloads : public WindowTest
 protected:
     void TearDown() override
     {
-        Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
+        Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
         WindowTest::TearDown();
     }
 };
@@ -114,6 +116,7 @@ TEST_F(SlowDownloads, DirectoryAskedAgainAndDownloadDeleted)
         server.setHandler(slowAt("/public/", page, rest, peer.closeInstead));
         const QString previous = KiwiListClass::directoryUrl();
         KiwiListClass::setDirectoryUrlForTesting(server.url(QStringLiteral("/public/")));
+        const auto restore = qScopeGuard([&] { KiwiListClass::setDirectoryUrlForTesting(previous); });
         auto download = std::make_unique<KiwiListClass>();
         for (int ask = 1; ask <= 3; ++ask) {
             download->Init();
@@ -123,7 +126,6 @@ TEST_F(SlowDownloads, DirectoryAskedAgainAndDownloadDeleted)
         download.reset();
         rest.open();
         EVENTUALLY_TRUE(rest.allEnded());
-        KiwiListClass::setDirectoryUrlForTesting(previous);
         EXPECT_EQ(rest.held(), 3);
     }
 }
