@@ -1,3 +1,5 @@
+#include "EndDirectoryDownload.h"
+
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "dxlabels/DxLabelRows.h"
@@ -5,6 +7,7 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
+#include "support/SettingsReset.h"
 #include "support/SocketFlood.h"
 #include "support/HangBound.h"
 #include "support/WebsocketTestFrames.h"
@@ -21,6 +24,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +66,7 @@ private:
 };
 
 struct WindowDxLabelsTest : ::testing::Test {
+    CleanSettings settings;
     FakeDxReceiver receiver;
     QPointer<WindowDxLabels> window;
     QStringList statuses;
@@ -82,7 +87,11 @@ struct WindowDxLabelsTest : ::testing::Test {
         QObject::connect(window, &WindowDxLabels::statusChanged, [this](const QString &s) { statuses << s; });
     }
 
-    void TearDown() override { delete window; }
+    void TearDown() override
+    {
+        delete window;
+        endDirectoryDownload();
+    }
 
     QStringList logRows() const
     {
@@ -699,6 +708,8 @@ TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
 }
 
 struct WindowSettingsTest : ::testing::Test {
+    CleanSettings settings;
+
     void SetUp() override
     {
         App &a = app();
@@ -709,6 +720,7 @@ struct WindowSettingsTest : ::testing::Test {
         a.prefsMarkerRangeLow = -5;
         a.prefsMarkerRangeHigh = 25000;
     }
+    void TearDown() override { endDirectoryDownload(); }
 };
 
 TEST_F(WindowSettingsTest, OpenRestoresTheFieldsAndTables)
@@ -793,6 +805,7 @@ TEST(DxLabelsMenu, FileItemOpensOneEditor)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QString::fromUtf8("DX Labels…"));
     ASSERT_EQ(existingWindowDxLabels(), nullptr);
+    const auto endDownload = qScopeGuard(endDirectoryDownload);
     EXPECT_TRUE(mainMenuBar().dispatch("FileDxLabels", nullptr));
     WindowDxLabels *opened = existingWindowDxLabels();
     ASSERT_NE(opened, nullptr);
