@@ -39,7 +39,7 @@ long idleResidentKiB = 0;
 // Resident memory of a filled 200,000-row table above the idle window.
 void UsageTableMemory(benchmark::State &state)
 {
-    Window1 &window = shownWindow(usagePage);
+    Window1 &window = shownWindow(Window1::UsagePage);
     for (auto _ : state)
         clickGenerate(window, 0);
     const long filled = residentKiB();
@@ -99,7 +99,7 @@ void GenerateWithoutView(benchmark::State &state)
 // From the click on "Generate" to the last row painted in the view.
 void GenerateToView(benchmark::State &state)
 {
-    Window1 &window = shownWindow(usagePage);
+    Window1 &window = shownWindow(Window1::UsagePage);
     const int slot = int(state.range(0));
     for (auto _ : state)
         clickGenerate(window, slot);
@@ -111,7 +111,7 @@ void GenerateToView(benchmark::State &state)
 // list holds the status rows before, as after the user chose the tab.
 void RankingsFill(benchmark::State &state)
 {
-    Window1 &window = shownWindow(rankingsPage);
+    Window1 &window = shownWindow(Window1::RankingsPage);
     const QByteArray body = rankingList(rankedReceivers);
     ListBox *list = window.ListboxRankings();
     for (auto _ : state) {
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     Window1 &window = window1();
     window.Timer1()->stop(); // no polling under the measurements
     window.PopupMenuUsageKiwis_Open();
-    shownWindow(usagePage);
+    shownWindow(Window1::UsagePage);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     idleResidentKiB = residentKiB();

@@ -19,8 +19,6 @@
 namespace ListFillFixture {
 
 constexpr int recordCount = 1'000'000;
-constexpr int usagePage = 5;
-constexpr int rankingsPage = 7;
 constexpr int rankedReceivers = 72'000;
 
 // The address sets of the two record files, by slot.

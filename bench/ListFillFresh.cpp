@@ -51,7 +51,7 @@ void usage(Window1 &window)
 {
     writeRecordFile(0);
     window.PopupMenuUsageKiwis_Open();
-    shownWindow(usagePage);
+    shownWindow(Window1::UsagePage);
     settle();
     const long idle = residentKiB();
     std::vector<double> steady;
@@ -95,7 +95,7 @@ double fillRankings(Window1 &window, const QByteArray &body)
 void rankings(Window1 &window)
 {
     const QByteArray body = rankingList(rankedReceivers);
-    shownWindow(rankingsPage);
+    shownWindow(Window1::RankingsPage);
     settle();
     print("rankings_first_ms", fillRankings(window, body));
     std::vector<double> refills;

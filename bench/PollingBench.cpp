@@ -1,6 +1,6 @@
 // The heart of the polling: one /users line through ProcessLine, quiet and
-// with every channel changed, and the receiver side of a whole tick of 21
-// receivers (their replies handled, then every health judgement).
+// with every channel changed, and the receiver side of a whole tick of every
+// receiver slot (their replies handled, then every health judgement).
 #include "app/App.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int receivers = 21;
-constexpr int channels = 14;
+constexpr int receivers = App::maxReceivers;
+constexpr int channels = KiwiSDRClass::tunedChannels;
 
 QString usersLine(double baseHz)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TimeValue.h"
+#include "polling/KiwiSDRClass.h"
 
 #include <QByteArray>
 
@@ -12,7 +13,7 @@ inline QByteArray recordFileText(int records, int addresses, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> user(0, addresses - 1);
-    std::uniform_int_distribution<int> channel(0, 13);
+    std::uniform_int_distribution<int> channel(0, KiwiSDRClass::tunedChannels - 1);
     std::uniform_int_distribution<int> length(5, 1800);
     const double now = TimeValue::now();
     const double first = now - 31 * 86400.0;

@@ -5,7 +5,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DirectoryPageParser parser;
     const QByteArray page(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    for (const QByteArray &line : DirectoryPageParser::splitLines(page))
-        parser.processLine(line);
+    DirectoryPageParser::forEachLine(page, [&parser](QByteArrayView line) { parser.processLine(line); });
     return 0;
 }

@@ -20,6 +20,11 @@ run manylines SOAK_KINDS=manylines
 run bigname SOAK_KINDS=bigname
 run chunks SOAK_KINDS=chunks
 run escape SOAK_KINDS=escape,escape,escape,escape SOAK_RECEIVERS=5
+run longfields SOAK_KINDS=longfields
 run ignore SOAK_KINDS=good SOAK_IGNORE_BYTES=$((4 * 1024 * 1024 - 64))
 run version SOAK_KINDS=good SOAK_VERSION_WORD=4000000
 run fsize SOAK_KINDS=good SOAK_FSIZE=3000
+# The editor reads the directory page once, 6 s after the start: its peak shows
+# in VmHWM; the empty page gives the editor's own cost beside it.
+run directory SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=$((8 * 1024 * 1024 - 1024))
+run directory-empty SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=0

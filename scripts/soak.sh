@@ -12,7 +12,10 @@
 # ignore file of about that size, SOAK_VERSION_WORD answers the start-up
 # version query with one word of that many characters (the farm listens on
 # 127.0.0.1:80 for it), SOAK_FSIZE runs the program under that file-size
-# limit (prlimit --fsize).
+# limit (prlimit --fsize), SOAK_DIRECTORY_LINEFEEDS serves the receiver
+# directory as a page of that many line feeds and runs the program with its
+# DX-label editor opened (dx-editor-run) a few seconds after the start, so
+# that the page is read then.
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -28,7 +31,7 @@ rss_limit_kb=$((300 * 1024))
 # SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs
+cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run
 
 work=$(mktemp -d)
 farm_pid=
@@ -61,10 +64,18 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
 cp "$build"/tarnwick "$work/program/"
+program=("$work/program/tarnwick")
 export QT_QPA_PLATFORM=offscreen
 
 farm_options=()
 prefs_options=()
+if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} ]]; then
+  directory_port=$((first_port - 1))
+  farm_options+=(--directory-linefeeds "$SOAK_DIRECTORY_LINEFEEDS" --directory-port "$directory_port")
+  cp "$build"/dx-editor-run "$work/program/"
+  program=("$work/program/dx-editor-run" --directory-url "http://127.0.0.1:$directory_port/public/"
+           --open-after-ms 6000)
+fi
 if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
   prefs_options+=(--check-version)
@@ -85,7 +96,7 @@ limit=()
 # The program runs under a session bus of its own; the shell between them
 # tells its process id before it becomes the program.
 dbus-run-session -- sh -c 'echo $$ > "$1"; shift; exec "$@"' sh "$work/program.pid" \
-  "${limit[@]}" "$work/program/tarnwick" > "$work/tarnwick.log" 2>&1 &
+  "${limit[@]}" "${program[@]}" > "$work/tarnwick.log" 2>&1 &
 bus_pid=$!
 for _ in $(seq 50); do
   [[ -s $work/program.pid ]] && break
@@ -98,6 +109,7 @@ ticks=$(getconf CLK_TCK)
 alive() { kill -0 "$program_pid" 2>/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$program_pid/status"; }
+peak_rss_kb() { awk '/VmHWM/ {print $2}' "/proc/$program_pid/status"; }
 polls_at_start() { [[ -s $work/polls.txt ]] && cp "$work/polls.txt" "$work/polls-start.txt" || : > "$work/polls-start.txt"; }
 
 echo "receiver kinds: ${kinds:-all good}; refresh ${refresh} s"
@@ -126,6 +138,7 @@ done
 crashed=no
 if alive; then
   end_cpu=$(cpu_ticks)
+  peak_rss=$(peak_rss_kb)
 else
   crashed=yes
   end_cpu=$start_cpu
@@ -162,6 +175,9 @@ printf '%s\n' "${rss_values[@]}" | awk -v limit=$rss_limit_kb '
   { last = $1; if ($1 > max) max = $1; if ($1 < min) min = $1 }
   END { printf "rss: first %d kB, last %d kB, min %d kB, max %d kB (limit %d kB): %s\n",
                first, last, min, max, limit, max < limit ? "under" : "OVER" }'
+if [[ $crashed == no ]]; then
+  echo "peak rss (VmHWM): $peak_rss kB, $((peak_rss - rss_values[0])) kB above the first sample"
+fi
 # Polls of each receiver during the measured time: a well-behaved receiver
 # is asked once a tick, and never waits much longer than one refresh.
 awk -v elapsed="$elapsed" -v refresh=$refresh '

@@ -74,14 +74,8 @@ void App::Event_Open()
     myRandom = std::mt19937(std::random_device{}());
     ReadPrefs();
     menuItem(QStringLiteral("EditCheckForLatestVersion"))->setChecked(!noUpdateCheck);
-    // The settings go onto the Setup page, which is made once the window has
-    // first been painted.
-    Window1 &window = window1();
-    if (window.hasOtherPages())
-        fillMainWindowFromSettings();
-    else
-        connect(&window, &Window1::otherPagesMade, this, &App::fillMainWindowFromSettings,
-                Qt::SingleShotConnection);
+    window1();
+    fillMainWindowFromSettings();
     if (!noUpdateCheck)
         CheckForTheLatestVersion();
     // Nothing on the window needs the buses: they are joined once it is up,

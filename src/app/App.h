@@ -2,6 +2,8 @@
 
 #include "polling/AlarmClass.h"
 
+#include "BuildConfig.h"
+
 #include <QApplication>
 #include <QList>
 #include <QPointer>
@@ -26,13 +28,14 @@ public:
     App(int &argc, char **argv);
     ~App() override;
 
-    static constexpr int majorVersion = 2;
-    static constexpr int minorVersion = 4;
-    static constexpr int revisionVersion = 0;
-    static QString Version() { return QStringLiteral("2.4.0"); }
-    static QString LongVersion() { return QStringLiteral("Tarnwick 2.4.0"); }
+    static constexpr int majorVersion = BuildConfig::versionMajor;
+    static constexpr int minorVersion = BuildConfig::versionMinor;
+    static constexpr int revisionVersion = BuildConfig::versionRevision;
+    static QString Version() { return QString::fromLatin1(BuildConfig::version); }
+    static QString LongVersion() { return QStringLiteral("Tarnwick ") + Version(); }
 
-    // At most this many receivers are configured (slots 0 to 20).
+    // At most this many receivers are configured: the main window has one
+    // receiver slot for each, 0 to maxReceivers - 1.
     static constexpr qint64 maxReceivers = 21;
 
     // Per-receiver arrays, indexed by slot; always of one length, never

@@ -2,6 +2,7 @@
 
 #include "platform/TextUtil.h"
 
+#include <QStringList>
 #include <QTextCodec>
 
 namespace {
@@ -63,9 +64,4 @@ std::optional<DirectoryEntry> DirectoryPageParser::readLinkLine(QByteArrayView l
     // socket cannot reach is refused when the editor connects.
     const qint64 port = TextUtil::toInteger(QStringView(pieces.at(1)));
     return DirectoryEntry{tempName, pieces.at(0), port};
-}
-
-QList<QByteArray> DirectoryPageParser::splitLines(const QByteArray &body)
-{
-    return body.split('\n');
 }

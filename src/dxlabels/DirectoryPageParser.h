@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -32,9 +31,24 @@ public:
     // Hands one line to the parser; gives the entry that the line completes.
     std::optional<DirectoryEntry> processLine(QByteArrayView line);
 
-    // The page's lines, split at every line feed; a carriage return stays
-    // on its line, and the piece after the last line feed is a line too.
-    static QList<QByteArray> splitLines(const QByteArray &body);
+    // Hands each of the page's lines to `each`, first to last, as a view
+    // into the page: split at every line feed, a carriage return staying on
+    // its line, and the piece after the last line feed a line too. Nothing
+    // is held per line, so a page of empty lines costs no more than its
+    // bytes.
+    template<typename Each>
+    static void forEachLine(QByteArrayView page, Each &&each)
+    {
+        for (qsizetype start = 0;;) {
+            const qsizetype end = page.indexOf('\n', start);
+            if (end < 0) {
+                each(page.sliced(start));
+                return;
+            }
+            each(page.sliced(start, end - start));
+            start = end + 1;
+        }
+    }
 
 private:
     void readNameLine(QByteArrayView line);

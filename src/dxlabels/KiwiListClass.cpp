@@ -77,7 +77,6 @@ void KiwiListClass::Event_Error(int code)
 void KiwiListClass::Event_PageReceived(const QString &, int, const Headers &, const QByteArray &body)
 {
     // Any status is parsed: an error page simply lists no receivers.
-    for (const QByteArray &line : DirectoryPageParser::splitLines(body))
-        ProcessLine(line);
+    DirectoryPageParser::forEachLine(body, [this](QByteArrayView line) { ProcessLine(line); });
     emit listReceived();
 }

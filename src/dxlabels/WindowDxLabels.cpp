@@ -52,10 +52,6 @@ QPlainTextEdit *textArea(QWidget *window, const char *name, int left, int top, i
     auto *area = place<QPlainTextEdit>(window, name, left, top, width, height);
     area->setTabChangesFocus(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Like the Debug tab: a receiver that talks for months leaves only the
-    // newest lines (the last line end opens one more, empty block).
-    constexpr int keptLines = 20000;
-    area->setMaximumBlockCount(keptLines + 1);
     return area;
 }
 

@@ -138,11 +138,6 @@ public:
     // The event log keeps this many rows; a session's real events are a
     // handful per connection and label change.
     static constexpr int keptLogRows = 20000;
-    // Besides their lines, the text areas keep at most this many of the
-    // newest characters: a receiver that sends long messages without end
-    // would otherwise fill the lines with hundreds of megabytes. A session's
-    // real messages, label lists included, stay far below it.
-    static constexpr int keptAreaCharacters = 2'000'000;
 
 signals:
     // Every text the status label is given, in order.

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "dxlabels/ReceiverCommands.h"
+#include "mainwindow/BoundedTextArea.h"
 #include "mainwindow/ListBox.h"
 #include "platform/TextUtil.h"
 
@@ -12,9 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -24,18 +22,7 @@ constexpr qsizetype shownCharacters = 4096;
 
 void appendText(QPlainTextEdit *area, const QString &text)
 {
-    QTextDocument *document = area->document();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(TextUtil::shortened(text, shownCharacters) + TextUtil::lineEnd());
-    if (document->characterCount() <= WindowDxLabels::keptAreaCharacters)
-        return;
-    // Whole lines go, the oldest first.
-    const QTextBlock keptFrom = document->findBlock(document->characterCount() - WindowDxLabels::keptAreaCharacters);
-    cursor.setPosition(0);
-    cursor.setPosition(keptFrom.next().isValid() ? keptFrom.next().position() : keptFrom.position(),
-                       QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    BoundedTextArea::appendLine(area->document(), TextUtil::shortened(text, shownCharacters));
 }
 
 } // namespace

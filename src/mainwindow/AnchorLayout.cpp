@@ -1,5 +1,6 @@
 #include "mainwindow/AnchorLayout.h"
 
+#include <QEvent>
 #include <QWidget>
 
 AnchorLayout::AnchorLayout(QWidget *page, QWidget *reference, QSize designSize)
@@ -9,6 +10,8 @@ AnchorLayout::AnchorLayout(QWidget *page, QWidget *reference, QSize designSize)
 {
     setContentsMargins(0, 0, 0, 0);
     setSizeConstraint(QLayout::SetNoConstraint);
+    if (reference != page)
+        reference->installEventFilter(this);
 }
 
 AnchorLayout::~AnchorLayout()
@@ -82,6 +85,21 @@ void AnchorLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     for (Entry &entry : m_entries)
         place(entry);
+}
+
+bool AnchorLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    // A tab panel lays out only the page that shows; the others' widgets are
+    // placed here, so that whatever sizes or draws them meanwhile sees the
+    // reference's present size.
+    if (watched == m_reference && event->type() == QEvent::Resize) {
+        const QWidget *page = parentWidget();
+        if (page && !page->isVisible()) {
+            for (Entry &entry : m_entries)
+                place(entry);
+        }
+    }
+    return QLayout::eventFilter(watched, event);
 }
 
 void AnchorLayout::place(Entry &entry)

@@ -12,7 +12,8 @@
 // locked only on the far side moves it; otherwise that axis stays put.
 //
 // The layout may sit on any descendant of the reference (a tab page); the
-// rectangles stay in the reference's coordinates. Once other code moves or
+// rectangles stay in the reference's coordinates, and the widgets follow the
+// reference's size also while their page is hidden. Once other code moves or
 // resizes a managed widget along an axis, the layout leaves that axis to it
 // for good.
 class AnchorLayout : public QLayout
@@ -36,6 +37,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry {

@@ -324,7 +324,7 @@ void ListBox::setSelectedRow(int row)
         return;
     }
     selectRow(row);
-    // Laying out a hidden list for every new row is wasted: the 20 log lists
+    // Laying out a hidden list for every new row is wasted: the log lists
     // that do not show scroll once, when they are shown.
     if (isVisible())
         scrollTo(m_model->index(row, 0));

@@ -10,10 +10,10 @@
 
 class ListBoxModel;
 
-// One receiver's log list. The window has 21 of them and shows one at a time,
-// so each keeps its rows in a model from the start and makes its table view
-// (a ListBox over that model) only when it first shows, or when asked for it:
-// a list that is never shown costs its rows and a plain widget.
+// One receiver's log list. The window has one per receiver slot and shows one
+// at a time, so each keeps its rows in a model from the start and makes its
+// table view (a ListBox over that model) only when it first shows, or when
+// asked for it: a list that is never shown costs its rows and a plain widget.
 //
 // The rows read and change the same way whether the view exists or not.
 // viewShown(view) is emitted each time the list becomes visible, with its view.

@@ -27,7 +27,7 @@ Selection countedRows(const QList<Row> &rows)
     for (const Row &row : rows) {
         if (!isCounted(row.port))
             continue;
-        if (selection.receivers.size() < maxReceivers)
+        if (selection.receivers.size() < App::maxReceivers)
             selection.receivers.append(row);
         else
             ++selection.leftOut;

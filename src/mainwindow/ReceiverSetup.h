@@ -10,9 +10,6 @@ class App;
 // The rules by which the Setup tab's rows become the configured receivers.
 namespace ReceiverSetup {
 
-// The window has this many receiver slots, so at most this many receivers.
-inline constexpr int maxReceivers = 21;
-
 struct Row {
     QString address;
     QString port;
@@ -22,7 +19,7 @@ struct Row {
 };
 
 struct Selection {
-    QList<Row> receivers;  // the counted rows in list order, at most maxReceivers
+    QList<Row> receivers;  // the counted rows in list order, at most App::maxReceivers
     int leftOut = 0;       // counted rows beyond the limit
 };
 

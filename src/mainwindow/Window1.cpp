@@ -20,11 +20,7 @@ namespace {
 constexpr QSize designSize(866, 600);
 constexpr QSize minimumContentSize(866, 200);
 constexpr int maximumContentSide = 32000;
-constexpr int slotCount = 21;
-constexpr int channelsPerSlot = 14;
 constexpr int laidOutPollingPeriodMs = 5000;
-// The other pages of a window that has not been painted by then are made anyway.
-constexpr int otherPagesUnpaintedMs = 1000;
 
 constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
@@ -75,7 +71,7 @@ BarGraphClass *barGraph(QWidget *page, const char *name)
 // The receiver slots the settings describe, no more than the window has.
 qint64 configuredSlots()
 {
-    return std::min<qint64>({app().numberOfKiwiSDR, slotCount, app().url.size(), app().port.size()});
+    return std::min<qint64>({app().numberOfKiwiSDR, App::maxReceivers, app().url.size(), app().port.size()});
 }
 
 ListBox *listBox(QWidget *page, const char *name, int columns, bool heading)
@@ -104,7 +100,7 @@ void focusOrder(std::initializer_list<QWidget *> widgets)
 
 } // namespace
 
-Window1::Window1(QWidget *parent, OtherPages otherPages)
+Window1::Window1(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tarnwick"));
@@ -113,16 +109,9 @@ Window1::Window1(QWidget *parent, OtherPages otherPages)
     buildLayout();
     AddMenuHandlers();
     bindOwnHandlers();
+    bindSubsystemHandlers();
+    runOpenHandlers();
     Event_Open();
-    if (otherPages == OtherPages::WithTheWindow) {
-        makeOtherPages();
-        return;
-    }
-    m_otherPagesTimer = new QTimer(this);
-    m_otherPagesTimer->setSingleShot(true);
-    m_otherPagesTimer->setInterval(otherPagesUnpaintedMs);
-    connect(m_otherPagesTimer, &QTimer::timeout, this, &Window1::makeOtherPages);
-    m_otherPagesTimer->start();
 }
 
 Window1::~Window1() = default;
@@ -131,59 +120,11 @@ Window1 &window1()
 {
     static QPointer<Window1> window;
     if (!window) {
-        // Lives until the program ends or the user closes it. Its first page
-        // shows before the others are made: about 5 ms sooner at start-up.
-        window = new Window1(nullptr, Window1::OtherPages::AfterFirstPaint);
+        window = new Window1; // lives until the program ends or the user closes it
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->applySavedContentSize();
         window->show();
     }
     return *window;
-}
-
-void Window1::paintEvent(QPaintEvent *event)
-{
-    QMainWindow::paintEvent(event);
-    // One turn later the painted window has been shown on the screen.
-    if (!m_otherPagesMade && m_otherPagesTimer)
-        m_otherPagesTimer->start(0);
-}
-
-void Window1::makeOtherPages()
-{
-    if (m_otherPagesMade)
-        return;
-    m_otherPagesMade = true;
-    if (m_otherPagesTimer)
-        m_otherPagesTimer->stop();
-    // Lambdas rather than an array of member pointers: GCC's bounds sanitizer
-    // misreads indexing into such an array.
-    const std::array<std::function<void(QWidget *)>, 8> builders = {
-        [this](QWidget *page) { buildLogsPage(page); },
-        [this](QWidget *page) { buildSetupPage(page); },
-        [this](QWidget *page) { buildGraphsPage(page); },
-        [this](QWidget *page) { buildAlarmsPage(page); },
-        [this](QWidget *page) { buildUsagePage(page); },
-        [this](QWidget *page) { buildDebugPage(page); },
-        [this](QWidget *page) { buildRankingsPage(page); },
-        [this](QWidget *page) { buildSnrPage(page); }};
-    for (int i = 1; i < m_TabPanelMain->count(); ++i) {
-        QWidget *page = m_TabPanelMain->widget(i);
-        // A page that shows already (its tab was chosen first) shows its new
-        // controls only when shown again.
-        const bool shown = page->isVisible();
-        if (shown)
-            page->hide();
-        builders[static_cast<size_t>(i - 1)](page);
-        if (shown)
-            page->show();
-    }
-    applyFocusOrder();
-    bindOtherPagesHandlers();
-    bindSubsystemHandlers();
-    runOpenHandlers();
-    openOtherPages();
-    emit otherPagesMade();
 }
 
 // ---------------------------------------------------------------------------
@@ -205,16 +146,27 @@ void Window1::buildLayout()
         QStringLiteral("Main"),   QStringLiteral("Logs"),  QStringLiteral("Setup"),
         QStringLiteral("Graphs"), QStringLiteral("Alarms"), QStringLiteral("Usage"),
         QStringLiteral("Debug"),  QStringLiteral("Rankings"), QStringLiteral("SNR")};
-    // The other pages' controls are made by makeOtherPages.
+    // Lambdas rather than an array of member pointers: GCC's bounds sanitizer
+    // misreads indexing into such an array.
+    const std::array<std::function<void(QWidget *)>, 9> builders = {
+        [this](QWidget *page) { buildMainPage(page); },
+        [this](QWidget *page) { buildLogsPage(page); },
+        [this](QWidget *page) { buildSetupPage(page); },
+        [this](QWidget *page) { buildGraphsPage(page); },
+        [this](QWidget *page) { buildAlarmsPage(page); },
+        [this](QWidget *page) { buildUsagePage(page); },
+        [this](QWidget *page) { buildDebugPage(page); },
+        [this](QWidget *page) { buildRankingsPage(page); },
+        [this](QWidget *page) { buildSnrPage(page); }};
     for (int i = 0; i < captions.size(); ++i) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("TabPanelMainPage%1").arg(i));
         new AnchorLayout(page, content, designSize); // the page's own, see layoutOf
-        if (i == 0)
-            buildMainPage(page);
+        builders[static_cast<size_t>(i)](page);
         m_TabPanelMain->addTab(page, captions.at(i));
     }
-    m_TabPanelMain->setCurrentIndex(0);
+    m_TabPanelMain->setCurrentIndex(MainPage);
+    applyFocusOrder();
 
     m_Timer1 = named(new QTimer(this), "Timer1");
     m_Timer1->setSingleShot(false);
@@ -295,7 +247,7 @@ void Window1::buildGraphsPage(QWidget *page)
 
 BarGraphClass *Window1::addBarGraphClass1Member()
 {
-    QWidget *page = otherPage(m_BarGraphClass1).first()->parentWidget();
+    QWidget *page = m_BarGraphClass1.first()->parentWidget();
     auto *member = barGraph(page, "BarGraphClass1");
     layoutOf(page)->addWidget(member, barGraphClass1Rect, leftTopRight);
     member->show();
@@ -430,17 +382,6 @@ void Window1::setContentSize(QSize size)
 void Window1::bindOwnHandlers()
 {
     connect(m_TabPanelMain, &QTabWidget::currentChanged, this, &Window1::TabPanelMain_Change);
-    connect(m_delayedNoteTimer, &QTimer::timeout, this, &Window1::DelayedNote);
-    connect(m_Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
-    // The tab panel's own keys: those typed while it (its tab bar) has the
-    // focus, and those that a control on a page left unused and Qt passed
-    // up to it. Keys typed into a field, a list's editor or a pop-up are
-    // that control's and never get here.
-    m_TabPanelMain->installEventFilter(this);
-}
-
-void Window1::bindOtherPagesHandlers()
-{
     connect(m_PushButtonUpdateSetup, &QPushButton::clicked, this,
             &Window1::PushButtonUpdateSetup_Action);
     connect(m_TextFieldUpdateRate, &QLineEdit::textChanged, this,
@@ -450,6 +391,8 @@ void Window1::bindOtherPagesHandlers()
     connect(m_PopupMenuLogsKiwiSelect, &QComboBox::currentIndexChanged, this,
             &Window1::PopupMenuLogsKiwiSelect_Change);
     connect(m_PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
+    connect(m_delayedNoteTimer, &QTimer::timeout, this, &Window1::DelayedNote);
+    connect(m_Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
     connect(m_TextFieldIgnoreIP, &QLineEdit::textChanged, this, &Window1::TextFieldIgnoreIP_TextChange);
     m_ListboxSetup->constructContextualMenu = [this](QMenu &menu, int x, int y) {
         return ListboxSetup_ConstructContextualMenu(&menu, x, y);
@@ -495,6 +438,12 @@ void Window1::bindSubsystemHandlers()
     m_ListboxRankings->cellBackgroundPaint = [this](QPainter &g, int row, int column, const QRect &cell) {
         return ListboxRankings_CellBackgroundPaint(&g, row, column, cell);
     };
+
+    // The tab panel's own keys: those typed while it (its tab bar) has the
+    // focus, and those that a control on a page left unused and Qt passed
+    // up to it. Keys typed into a field, a list's editor or a pop-up are
+    // that control's and never get here.
+    m_TabPanelMain->installEventFilter(this);
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
@@ -517,15 +466,20 @@ void Window1::runOpenHandlers()
 // ---------------------------------------------------------------------------
 // Opening, resizing, tab change
 
-// What opening does to the other pages is done by openOtherPages, once they
-// are made.
 void Window1::Event_Open()
 {
+    // The SNR chart's pointer read-out goes into this window's title.
+    m_CanvasSnrGraphs->theParent = this;
     timeScale = 1;
-    for (int i = 0; i < slotCount; ++i) {
+    m_ListboxLogs.first()->hide();
+    QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
+    for (int j = 1; j < App::maxReceivers; ++j)
+        makeLogList(logsPage)->hide();
+
+    for (int i = 0; i < App::maxReceivers; ++i) {
         KiwiSDRClass state;
-        state.receiverTunings.reserve(channelsPerSlot);
-        for (int c = 0; c < channelsPerSlot; ++c)
+        state.receiverTunings.reserve(KiwiSDRClass::tunedChannels);
+        for (int c = 0; c < KiwiSDRClass::tunedChannels; ++c)
             state.receiverTunings.append(TunedFreqClass());
         KiwiSDR.append(state);
         auto *users = new MyHTTPSocket(this);
@@ -543,16 +497,6 @@ void Window1::Event_Open()
         for (qint64 j = 0; j < std::min(atOpen, configuredSlots()); ++j)
             GetUsersPage(j);
     });
-}
-
-void Window1::openOtherPages()
-{
-    // The SNR chart's pointer read-out goes into this window's title.
-    m_CanvasSnrGraphs->theParent = this;
-    m_ListboxLogs.first()->hide();
-    QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
-    for (int j = 1; j < slotCount; ++j)
-        makeLogList(logsPage)->hide();
 
     m_ListboxAlarms->setColumnType(0, ListBox::CellType::CheckBox);
     m_ListboxAlarms->setColumnType(1, ListBox::CellType::EditableText);
@@ -578,9 +522,8 @@ void Window1::Event_Resized()
     app().prefsWindowHeight = size.height();
     if (!graphsInitDone)
         return;
-    // Member 0's width follows the window even while the Graphs page is hidden.
-    const int width = AnchorLayout::anchoredRect(barGraphClass1Rect, leftTopRight,
-                                                 designSize, size).width();
+    // Member 0 follows the window by its page's layout, shown or not.
+    const int width = m_BarGraphClass1.first()->width();
     for (int i = 0; i < numberOfGraphs && i < m_BarGraphClass1.size(); ++i) {
         BarGraphClass *graph = m_BarGraphClass1.at(i);
         graph->resize(width, graph->height());
@@ -600,8 +543,8 @@ bool Window1::IsEventImplemented(const QString &eventName) const
 void Window1::TabPanelMain_Change()
 {
     const int page = m_TabPanelMain->currentIndex();
-    if (page == 3 && !graphsInitDone)
+    if (page == GraphsPage && !graphsInitDone)
         InitGraphs();
-    if (page == 7)
+    if (page == RankingsPage)
         UpdateRankings();
 }

@@ -45,81 +45,82 @@ class Window1 : public QMainWindow
     Q_OBJECT
 
 public:
-    // When the pages behind the first tab are made: with the window, or once
-    // it has first been painted, so that it shows sooner when the program
-    // starts (then also whenever one of their controls is asked for first).
-    enum class OtherPages { WithTheWindow, AfterFirstPaint };
-
-    explicit Window1(QWidget *parent = nullptr, OtherPages otherPages = OtherPages::WithTheWindow);
+    explicit Window1(QWidget *parent = nullptr);
     ~Window1() override;
+
+    // The pages of TabPanelMain, by the number the tab panel gives them.
+    enum Page {
+        MainPage,
+        LogsPage,
+        SetupPage,
+        GraphsPage,
+        AlarmsPage,
+        UsagePage,
+        DebugPage,
+        RankingsPage,
+        SnrPage,
+    };
 
     // ---- main window: layout, controls, slots, Setup, Logs, Edit menu ----
 
     // Each subsystem's handlers are declared in its own section below and
-    // connected to their controls when the controls' page is made.
+    // connected to their controls when the window is created.
     // Contextual menus: add items with ListBox::addMenuItem(menu, text, index).
 
-    // Controls, one accessor per control, named as the control. Those of
-    // the pages behind the first tab make those pages if they have not been
-    // made yet, so code outside the page builders reaches them this way only.
+    // Controls, every one made with the window; one accessor per control,
+    // named as the control, which only finds it.
     QTabWidget *TabPanelMain() const { return m_TabPanelMain; }
     ListBox *ListboxMain() const { return m_ListboxMain; }
-    QComboBox *PopupMenuLogsKiwiSelect() { return otherPage(m_PopupMenuLogsKiwiSelect); }
-    // The log list of a receiver slot (0 to 20); nullptr for any other index.
-    LogListBox *ListboxLogs(int index) { return otherPage(m_ListboxLogs).value(index); }
-    int ListboxLogsCount() { return int(otherPage(m_ListboxLogs).size()); }
-    QPushButton *PushButton1() { return otherPage(m_PushButton1); }
-    QPushButton *PushButtonAddSetupLine() { return otherPage(m_PushButtonAddSetupLine); }
-    QPushButton *PushButtonUpdateSetup() { return otherPage(m_PushButtonUpdateSetup); }
-    QCheckBox *CheckBoxStatus() { return otherPage(m_CheckBoxStatus); }
-    QLabel *Label1() { return otherPage(m_Label1); }
-    QLineEdit *TextFieldIgnoreIP() { return otherPage(m_TextFieldIgnoreIP); }
-    QLabel *Label3() { return otherPage(m_Label3); }
-    QLineEdit *TextFieldUpdateRate() { return otherPage(m_TextFieldUpdateRate); }
-    QLabel *Label4() { return otherPage(m_Label4); }
-    ListBox *ListboxSetup() { return otherPage(m_ListboxSetup); }
+    QComboBox *PopupMenuLogsKiwiSelect() const { return m_PopupMenuLogsKiwiSelect; }
+    // The log list of a receiver slot; nullptr for any other index.
+    LogListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
+    int ListboxLogsCount() const { return int(m_ListboxLogs.size()); }
+    QPushButton *PushButton1() const { return m_PushButton1; }
+    QPushButton *PushButtonAddSetupLine() const { return m_PushButtonAddSetupLine; }
+    QPushButton *PushButtonUpdateSetup() const { return m_PushButtonUpdateSetup; }
+    QCheckBox *CheckBoxStatus() const { return m_CheckBoxStatus; }
+    QLabel *Label1() const { return m_Label1; }
+    QLineEdit *TextFieldIgnoreIP() const { return m_TextFieldIgnoreIP; }
+    QLabel *Label3() const { return m_Label3; }
+    QLineEdit *TextFieldUpdateRate() const { return m_TextFieldUpdateRate; }
+    QLabel *Label4() const { return m_Label4; }
+    ListBox *ListboxSetup() const { return m_ListboxSetup; }
     // The graph canvas of a receiver slot; nullptr when it has not been made.
-    BarGraphClass *BarGraphClass1(int index) { return otherPage(m_BarGraphClass1).value(index); }
-    int BarGraphClass1Count() { return int(otherPage(m_BarGraphClass1).size()); }
+    BarGraphClass *BarGraphClass1(int index) const { return m_BarGraphClass1.value(index); }
+    int BarGraphClass1Count() const { return int(m_BarGraphClass1.size()); }
     // Adds the next member of the BarGraphClass1 array, a copy of member 0
     // (same page, size and width tracking); answers it.
     BarGraphClass *addBarGraphClass1Member();
-    BarGraphClass *BarGraphTotal() { return otherPage(m_BarGraphTotal); }
-    QPushButton *PushButtonEnableAll() { return otherPage(m_PushButtonEnableAll); }
-    QPushButton *PushButtonDisableAll() { return otherPage(m_PushButtonDisableAll); }
-    QPushButton *PushButtonUpdateAlarms() { return otherPage(m_PushButtonUpdateAlarms); }
-    QPushButton *PushButtonAddAlarm() { return otherPage(m_PushButtonAddAlarm); }
-    ListBox *ListboxAlarms() { return otherPage(m_ListboxAlarms); }
-    QLineEdit *TextFieldUsageFilter() { return otherPage(m_TextFieldUsageFilter); }
-    QComboBox *PopupMenuUsageBy() { return otherPage(m_PopupMenuUsageBy); }
-    QComboBox *PopupMenuUsageKiwis() { return otherPage(m_PopupMenuUsageKiwis); }
-    QLabel *Label5() { return otherPage(m_Label5); }
-    QLineEdit *TextFieldUsageDate1() { return otherPage(m_TextFieldUsageDate1); }
-    QLabel *Label6() { return otherPage(m_Label6); }
-    QLineEdit *TextFieldUsageDate2() { return otherPage(m_TextFieldUsageDate2); }
-    QPushButton *PushButtonGenerateUsage() { return otherPage(m_PushButtonGenerateUsage); }
-    ListBox *ListboxUsage() { return otherPage(m_ListboxUsage); }
-    QTextEdit *TextAreaDebug() { return otherPage(m_TextAreaDebug); }
-    QLabel *Label7() { return otherPage(m_Label7); }
-    QLineEdit *TextFieldRankingSearch() { return otherPage(m_TextFieldRankingSearch); }
-    QPushButton *PushButtonRankingFindPrev() { return otherPage(m_PushButtonRankingFindPrev); }
-    QPushButton *PushButtonRankingFindNext() { return otherPage(m_PushButtonRankingFindNext); }
-    ListBox *ListboxRankings() { return otherPage(m_ListboxRankings); }
-    QComboBox *PopupMenuSNRsKiwiSelect() { return otherPage(m_PopupMenuSNRsKiwiSelect); }
-    QPushButton *PushButtonRefreshSnr() { return otherPage(m_PushButtonRefreshSnr); }
-    SnrGraphingClass *CanvasSnrGraphs() { return otherPage(m_CanvasSnrGraphs); }
+    BarGraphClass *BarGraphTotal() const { return m_BarGraphTotal; }
+    QPushButton *PushButtonEnableAll() const { return m_PushButtonEnableAll; }
+    QPushButton *PushButtonDisableAll() const { return m_PushButtonDisableAll; }
+    QPushButton *PushButtonUpdateAlarms() const { return m_PushButtonUpdateAlarms; }
+    QPushButton *PushButtonAddAlarm() const { return m_PushButtonAddAlarm; }
+    ListBox *ListboxAlarms() const { return m_ListboxAlarms; }
+    QLineEdit *TextFieldUsageFilter() const { return m_TextFieldUsageFilter; }
+    QComboBox *PopupMenuUsageBy() const { return m_PopupMenuUsageBy; }
+    QComboBox *PopupMenuUsageKiwis() const { return m_PopupMenuUsageKiwis; }
+    QLabel *Label5() const { return m_Label5; }
+    QLineEdit *TextFieldUsageDate1() const { return m_TextFieldUsageDate1; }
+    QLabel *Label6() const { return m_Label6; }
+    QLineEdit *TextFieldUsageDate2() const { return m_TextFieldUsageDate2; }
+    QPushButton *PushButtonGenerateUsage() const { return m_PushButtonGenerateUsage; }
+    ListBox *ListboxUsage() const { return m_ListboxUsage; }
+    QTextEdit *TextAreaDebug() const { return m_TextAreaDebug; }
+    QLabel *Label7() const { return m_Label7; }
+    QLineEdit *TextFieldRankingSearch() const { return m_TextFieldRankingSearch; }
+    QPushButton *PushButtonRankingFindPrev() const { return m_PushButtonRankingFindPrev; }
+    QPushButton *PushButtonRankingFindNext() const { return m_PushButtonRankingFindNext; }
+    ListBox *ListboxRankings() const { return m_ListboxRankings; }
+    QComboBox *PopupMenuSNRsKiwiSelect() const { return m_PopupMenuSNRsKiwiSelect; }
+    QPushButton *PushButtonRefreshSnr() const { return m_PushButtonRefreshSnr; }
+    SnrGraphingClass *CanvasSnrGraphs() const { return m_CanvasSnrGraphs; }
     QTimer *Timer1() const { return m_Timer1; }
     HttpSocket *GetKiwiListSocket() const { return m_GetKiwiListSocket; }
-
-    // Whether the pages behind the first tab have been made; otherPagesMade()
-    // is emitted once they have.
-    bool hasOtherPages() const { return m_otherPagesMade; }
 
     // The window's content area (below the menu bar), in points.
     QSize contentSize() const;
     void setContentSize(QSize size);
-    // The content size kept in the settings, when it is one the window takes.
-    void applySavedContentSize();
 
     // Fields shared with the other subsystems.
     // (KiwiSDR, mySockets and myStatusSockets are in the polling section.)
@@ -152,7 +153,7 @@ public:
     void PushButton1_Action();
     void DelayedNote();
     // Appends one log line to a slot's log list, keeping at most 501 rows and
-    // selecting the newest; a slot outside 0 to 20 is ignored.
+    // selecting the newest; an index that is no slot is ignored.
     void AppendLogLine(int slot, const QString &line);
     // The pending test notification (single shot, 5000 ms).
     QTimer *delayedNoteTimer() const { return m_delayedNoteTimer; }
@@ -186,15 +187,10 @@ public:
     // Whether "Copy All Text" is enabled for the tab that shows.
     bool copyAllTextEnabled() const;
 
-signals:
-    void otherPagesMade();
-
-public:
-
     // ---- end of main window section ----
 
     // ---- polling: receivers, users, logs, health, ignore rules, alarms ----
-    // The receiver slot table, entry i for slot i (21 entries once open).
+    // The receiver slot table, entry i for slot i (App::maxReceivers entries once open).
     QList<KiwiSDRClass> KiwiSDR;
     QList<MyHTTPSocket *> mySockets;
     QList<MyHTTPStatusSocket *> myStatusSockets;
@@ -208,7 +204,8 @@ public:
     void SetKiwiStatus(qint64 slot);
     void CheckKiwiStatus(qint64 slot);
 
-    // Appends one line (and the line end) to the Debug tab's text.
+    // Appends one line (and the line end) to the Debug tab's text, which
+    // keeps its newest lines within BoundedTextArea's bounds.
     void AppendDebugLine(const QString &line);
 
     // The clock the polling reads; tests set their own to drive time.
@@ -294,14 +291,6 @@ public:
 
 private:
     // ---- main window private ----
-    template<typename Control>
-    Control &otherPage(Control &control)
-    {
-        if (!m_otherPagesMade)
-            makeOtherPages();
-        return control;
-    }
-    void makeOtherPages();
     void buildLayout();
     void buildMainPage(QWidget *page);
     void buildLogsPage(QWidget *page);
@@ -313,17 +302,17 @@ private:
     void buildRankingsPage(QWidget *page);
     void buildSnrPage(QWidget *page);
     void bindOwnHandlers();
-    void bindOtherPagesHandlers();
     void bindSubsystemHandlers();
     void runOpenHandlers();
-    void openOtherPages();
     bool eventFilter(QObject *watched, QEvent *event) override;
     LogListBox *makeLogList(QWidget *page);
     void applyPollingPeriod();
     void applyFocusOrder();
+    // The content size kept in the settings, when it is one the window takes.
+    void applySavedContentSize();
     int menuBarHeight() const;
     void addReceiverToPopups(int slot);
-    LogListBox *shownLogList();
+    LogListBox *shownLogList() const;
     // The Add / Delete contextual menu that the Setup and Alarms lists share;
     // contextualRow keeps the row under the pointer for the chosen item.
     bool constructAddDeleteMenu(ListBox *list, QMenu &menu, int x, int y);
@@ -371,14 +360,9 @@ private:
     QTimer *m_Timer1 = nullptr;
     HttpSocket *m_GetKiwiListSocket = nullptr;
     QTimer *m_delayedNoteTimer = nullptr;
-    bool m_otherPagesMade = false;
-    // Makes the other pages one event-loop turn after the first paint, or
-    // after a while if the window is never painted (another desktop).
-    QTimer *m_otherPagesTimer = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     // ---- end of main window private ----

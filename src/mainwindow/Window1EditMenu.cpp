@@ -6,12 +6,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace {
-
-enum Page { MainPage = 0, LogsPage = 1, DebugPage = 6, RankingsPage = 7 };
-
-} // namespace
-
 bool Window1::copyAllTextEnabled() const
 {
     const int page = m_TabPanelMain->currentIndex();
@@ -51,10 +45,10 @@ bool Window1::_EditCopyAllText_Action()
             CopyListboxtext(list);
         break;
     case DebugPage:
-        QGuiApplication::clipboard()->setText(TextAreaDebug()->toPlainText());
+        QGuiApplication::clipboard()->setText(m_TextAreaDebug->toPlainText());
         break;
     case RankingsPage:
-        CopyListboxtext(ListboxRankings());
+        CopyListboxtext(m_ListboxRankings);
         break;
     default:
         break;

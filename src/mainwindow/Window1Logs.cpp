@@ -9,15 +9,15 @@ constexpr int logRowsKept = 501;
 
 void Window1::PopupMenuLogsKiwiSelect_Change()
 {
-    for (LogListBox *list : std::as_const(otherPage(m_ListboxLogs)))
+    for (LogListBox *list : std::as_const(m_ListboxLogs))
         list->hide();
     if (LogListBox *shown = shownLogList())
         shown->show();
 }
 
-LogListBox *Window1::shownLogList()
+LogListBox *Window1::shownLogList() const
 {
-    return ListboxLogs(PopupMenuLogsKiwiSelect()->currentIndex());
+    return ListboxLogs(m_PopupMenuLogsKiwiSelect->currentIndex());
 }
 
 void Window1::AppendLogLine(int slot, const QString &line)

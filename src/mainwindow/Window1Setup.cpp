@@ -19,7 +19,7 @@ enum SetupColumn { Address = 0, Port = 1, Save = 2, NotifyLogonOff = 3, NotifyFr
 
 void Window1::ListboxSetup_Open()
 {
-    ListBox *list = ListboxSetup();
+    ListBox *list = m_ListboxSetup;
     const QStringList headings = {QStringLiteral("IP Address"), QStringLiteral("Port"),
                                   QStringLiteral("Save"), QStringLiteral("Notify Logon/off"),
                                   QStringLiteral("Notify Freq Change")};
@@ -58,20 +58,19 @@ void Window1::addDeleteMenuAction(ListBox *list, int itemIndex, const std::funct
 
 bool Window1::ListboxSetup_ConstructContextualMenu(QMenu *menu, int x, int y)
 {
-    return constructAddDeleteMenu(ListboxSetup(), *menu, x, y);
+    return constructAddDeleteMenu(m_ListboxSetup, *menu, x, y);
 }
 
 bool Window1::ListboxSetup_ContextualMenuAction(int itemIndex)
 {
-    addDeleteMenuAction(ListboxSetup(), itemIndex, [this] { PushButtonAddSetupLine_Action(); });
+    addDeleteMenuAction(m_ListboxSetup, itemIndex, [this] { PushButtonAddSetupLine_Action(); });
     return false;
 }
 
 void Window1::PushButtonAddSetupLine_Action()
 {
-    ListBox *list = ListboxSetup();
-    const int row = list->addRow(QString());
-    list->setCellText(row, Port, QStringLiteral("8073"));
+    const int row = m_ListboxSetup->addRow(QString());
+    m_ListboxSetup->setCellText(row, Port, QStringLiteral("8073"));
 }
 
 void Window1::TextFieldUpdateRate_TextChange()
@@ -83,24 +82,22 @@ void Window1::addReceiverToPopups(int slot)
 {
     const QString &address = app().url.at(slot);
     const QString &port = app().port.at(slot);
-    QComboBox *logs = PopupMenuLogsKiwiSelect();
-    logs->addItem(ReceiverSetup::logsPopupText(address, port));
-    logs->setCurrentIndex(slot);
-    QComboBox *snrs = PopupMenuSNRsKiwiSelect();
-    snrs->addItem(ReceiverSetup::snrPopupText(address, port));
-    snrs->setCurrentIndex(slot);
+    m_PopupMenuLogsKiwiSelect->addItem(ReceiverSetup::logsPopupText(address, port));
+    m_PopupMenuLogsKiwiSelect->setCurrentIndex(slot);
+    m_PopupMenuSNRsKiwiSelect->addItem(ReceiverSetup::snrPopupText(address, port));
+    m_PopupMenuSNRsKiwiSelect->setCurrentIndex(slot);
 }
 
 void Window1::PushButtonUpdateSetup_Action()
 {
-    PopupMenuLogsKiwiSelect()->clear();
-    PopupMenuSNRsKiwiSelect()->clear();
+    m_PopupMenuLogsKiwiSelect->clear();
+    m_PopupMenuSNRsKiwiSelect->clear();
 
-    const ListBox *list = ListboxSetup();
     QList<ReceiverSetup::Row> rows;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        rows.append({list->cellText(r, Address), list->cellText(r, Port), list->cellCheck(r, Save),
-                     list->cellCheck(r, NotifyLogonOff), list->cellCheck(r, NotifyFreqChange)});
+    for (int r = 0; r < m_ListboxSetup->rowCount(); ++r) {
+        rows.append({m_ListboxSetup->cellText(r, Address), m_ListboxSetup->cellText(r, Port),
+                     m_ListboxSetup->cellCheck(r, Save), m_ListboxSetup->cellCheck(r, NotifyLogonOff),
+                     m_ListboxSetup->cellCheck(r, NotifyFreqChange)});
     }
     const ReceiverSetup::Selection selection = ReceiverSetup::countedRows(rows);
     ReceiverSetup::apply(app(), selection.receivers);
@@ -108,16 +105,16 @@ void Window1::PushButtonUpdateSetup_Action()
         addReceiverToPopups(slot);
 
     // Below one second the period in force stays; the timer never gets 0 or less.
-    if (const std::optional<qint64> seconds = ReceiverSetup::refreshSeconds(TextFieldUpdateRate()->text()))
+    if (const std::optional<qint64> seconds = ReceiverSetup::refreshSeconds(m_TextFieldUpdateRate->text()))
         app().updateSecs = *seconds;
-    app().prefsCheckStatusAndAlarm = CheckBoxStatus()->isChecked();
+    app().prefsCheckStatusAndAlarm = m_CheckBoxStatus->isChecked();
     applyPollingPeriod();
 
     if (selection.leftOut > 0) {
         auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tarnwick"),
                                     QStringLiteral("At most %1 receivers can be watched: the first %1 "
                                                    "were applied and %2 more were left out.")
-                                        .arg(ReceiverSetup::maxReceivers)
+                                        .arg(App::maxReceivers)
                                         .arg(selection.leftOut),
                                     QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ReceiverLimitMessage"));
@@ -129,10 +126,9 @@ void Window1::PushButtonUpdateSetup_Action()
 
 void Window1::InitSetup()
 {
-    ListBox *list = ListboxSetup();
-    list->deleteAllRows();
-    PopupMenuLogsKiwiSelect()->clear();
-    PopupMenuSNRsKiwiSelect()->clear();
+    m_ListboxSetup->deleteAllRows();
+    m_PopupMenuLogsKiwiSelect->clear();
+    m_PopupMenuSNRsKiwiSelect->clear();
 
     const App &settings = app();
     const qint64 stored = std::min<qint64>({settings.numberOfKiwiSDR, settings.url.size(),
@@ -140,16 +136,17 @@ void Window1::InitSetup()
                                            settings.doNotifyLogonOff.size(),
                                            settings.doNotifyFreqChange.size()});
     for (int i = 0; i < stored; ++i) {
-        const int row = list->addRow(settings.url.at(i));
-        list->setCellText(row, Port, settings.port.at(i));
-        list->setCellCheck(row, Save, settings.doSave.at(i));
-        list->setCellCheck(row, NotifyLogonOff, settings.doNotifyLogonOff.at(i));
-        list->setCellCheck(row, NotifyFreqChange, settings.doNotifyFreqChange.at(i));
-        if (i < ReceiverSetup::maxReceivers)
+        const int row = m_ListboxSetup->addRow(settings.url.at(i));
+        m_ListboxSetup->setCellText(row, Port, settings.port.at(i));
+        m_ListboxSetup->setCellCheck(row, Save, settings.doSave.at(i));
+        m_ListboxSetup->setCellCheck(row, NotifyLogonOff, settings.doNotifyLogonOff.at(i));
+        m_ListboxSetup->setCellCheck(row, NotifyFreqChange, settings.doNotifyFreqChange.at(i));
+        if (i < App::maxReceivers)
             addReceiverToPopups(i);
     }
 
-    TextFieldIgnoreIP()->setText(settings.ignoreIP);
+    m_TextFieldIgnoreIP->setText(settings.ignoreIP);
+
     applySavedContentSize();
     applyPollingPeriod();
 }

@@ -3,11 +3,26 @@
 #include "platform/TextUtil.h"
 #include "polling/KiwiSDRClass.h"
 
+#include <QStringTokenizer>
 #include <QStringView>
+
+#include <optional>
+#include <utility>
 
 namespace StatusPage {
 
 namespace {
+
+// The two sides of the one separator in the text; none when it holds no
+// separator or more than one. Found in place: a reply of separators alone
+// must not become a list of millions of pieces.
+std::optional<std::pair<QStringView, QStringView>> twoPieces(QStringView text, QChar separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0 || text.indexOf(separator, at + 1) >= 0)
+        return std::nullopt;
+    return std::pair{text.first(at), text.sliced(at + 1)};
+}
 
 bool applyNumber(QStringView key, QStringView value, QStringView name, qint64 &field)
 {
@@ -27,20 +42,19 @@ bool applyText(QStringView key, QStringView value, QStringView name, QString &fi
 
 void applySnr(QStringView value, KiwiSDRClass &state)
 {
-    const auto pieces = value.split(u',');
-    if (pieces.size() != 2)
+    const auto pieces = twoPieces(value, u',');
+    if (!pieces)
         return;
-    state.snr1 = TextUtil::toInteger(pieces[0]);
-    state.snr2 = TextUtil::toInteger(pieces[1]);
+    state.snr1 = TextUtil::toInteger(pieces->first);
+    state.snr2 = TextUtil::toInteger(pieces->second);
 }
 
 void applyLine(QStringView line, KiwiSDRClass &state)
 {
-    const auto pieces = line.split(u'=');
-    if (pieces.size() != 2)
+    const auto pieces = twoPieces(line, u'=');
+    if (!pieces)
         return;
-    const QStringView key = pieces[0];
-    const QStringView value = pieces[1];
+    const auto [key, value] = *pieces;
     // Same order as the page's documented keys; the first match wins.
     if (applyText(key, value, u"status", state.status)
         || applyText(key, value, u"offline", state.offline)
@@ -61,7 +75,8 @@ void applyLine(QStringView line, KiwiSDRClass &state)
 
 void apply(const QString &content, KiwiSDRClass &state)
 {
-    for (const QStringView line : QStringView(content).split(u'\n'))
+    // Line by line in place, for the same reason.
+    for (const QStringView line : QStringView(content).tokenize(u'\n'))
         applyLine(line, state);
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/Window1.h"
 
 #include "app/App.h"
+#include "mainwindow/BoundedTextArea.h"
 #include "platform/TextUtil.h"
 #include "platform/TimeValue.h"
 #include "polling/ConnectionLog.h"
@@ -17,8 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QScopeGuard>
-#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimeZone>
 
 namespace {
@@ -103,7 +104,7 @@ void Window1::Timer1_Action()
 
 void Window1::GetUsersPage(qint64 slot)
 {
-    // Only the 21 slots exist; a longer receiver list is not polled past them.
+    // Only the window's slots exist; a longer receiver list is not polled past them.
     if (slot < 0 || slot >= mySockets.size() || slot >= myStatusSockets.size()
         || slot >= app().url.size() || slot >= app().port.size())
         return;
@@ -400,14 +401,7 @@ void Window1::appendLogListRow(qint64 slot, const QString &line)
 
 void Window1::AppendDebugLine(const QString &line)
 {
-    QTextEdit *debug = TextAreaDebug();
-    // A program left running for months keeps only the newest lines.
-    constexpr int keptLines = 20000;
-    QTextDocument *document = debug->document();
-    if (document->maximumBlockCount() != keptLines + 1)
-        document->setMaximumBlockCount(keptLines + 1);
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    // A value from a receiver must not start a line of its own.
-    cursor.insertText(ConnectionLog::singleLine(line) + TextUtil::lineEnd());
+    // A program left running for months keeps only the newest lines; a
+    // value from a receiver must not start a line of its own.
+    BoundedTextArea::appendLine(TextAreaDebug()->document(), ConnectionLog::singleLine(line));
 }

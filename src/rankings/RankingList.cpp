@@ -87,7 +87,7 @@ QByteArray foldedId(QByteArrayView id)
 std::vector<Entry> parse(QByteArrayView body)
 {
     std::vector<Entry> entries;
-    if (body.size() > maxBodySize)
+    if (body.size() > HttpSocket::defaultMaxBodySize)
         return entries;
     entries.reserve(static_cast<size_t>(mostReceivers(body)));
     Pending pending;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HttpSocket.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -39,11 +41,12 @@ struct Entry
     Span url;
 };
 
-// The longest list read; every Span offset stays below it.
-constexpr qsizetype maxBodySize = std::numeric_limits<quint32>::max();
+// The list arrives as one download, so it is never longer than a download's
+// body may be; every Span offset stays below that.
+static_assert(HttpSocket::defaultMaxBodySize <= std::numeric_limits<quint32>::max());
 
 // The receivers of the list (UTF-8, read in place), highest SNR first;
-// equal SNRs keep list order. A list past maxBodySize reads as empty.
+// equal SNRs keep list order. A list longer than a download reads as empty.
 std::vector<Entry> parse(QByteArrayView body);
 // The same as texts.
 QList<RankedReceiver> parse(const QString &text);

@@ -87,6 +87,25 @@ protected:
     LocalHttpServer receiver;
 };
 
+// The content sizes the main window is shown at.
+class ShownSizes : public QObject
+{
+public:
+    ShownSizes() { qApp->installEventFilter(this); }
+    ~ShownSizes() override { qApp->removeEventFilter(this); }
+
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (const auto *window = qobject_cast<Window1 *>(watched))
+                sizes.append(window->contentSize());
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(AppStartupTest, OpenReadsSettingsFillsTheWindowAndChecksTheVersion)
@@ -105,25 +124,24 @@ TEST_F(AppStartupTest, OpenReadsSettingsFillsTheWindowAndChecksTheVersion)
     }, hangBoundMs));
 }
 
-TEST_F(AppStartupTest, NewWindowOpensAtItsSavedSizeAndGetsItsSettingsOnceItsPagesAreMade)
+// The window shows as laid out and takes the saved size once it is filled
+// from the settings, all before Event_Open returns.
+TEST_F(AppStartupTest, OpenShowsTheWindowAsLaidOutThenGivesItTheSavedSize)
 {
-    // A window of an earlier test would be filled at once.
-    delete &window1();
+    delete &window1(); // the opening below makes a new one
     app().prefsWindowWidth = 1000;
     app().prefsWindowHeight = 700;
     storeSettings(3600, true, true);
+    ShownSizes shown;
     app().Event_Open();
-    Window1 &window = window1();
-    // Shown at its size, not resized once painted.
-    EXPECT_EQ(window.contentSize(), QSize(1000, 700));
 
-    // Nothing asks for a control: the pages come after the first paint.
-    EVENTUALLY_TRUE(window.hasOtherPages());
-    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("TextFieldUpdateRate"))->text(), QStringLiteral("3600"));
-    EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("CheckBoxStatus"))->isChecked());
-    EXPECT_EQ(window.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 3600 * 1000);
-    EXPECT_EQ(window.ListboxSetup()->rowCount(), 1);
+    Window1 &window = window1();
+    EXPECT_EQ(shown.sizes, QList<QSize>{QSize(866, 600)});
     EXPECT_EQ(window.contentSize(), QSize(1000, 700));
+    EXPECT_EQ(window.TextFieldUpdateRate()->text(), QStringLiteral("3600"));
+    EXPECT_TRUE(window.CheckBoxStatus()->isChecked());
+    EXPECT_EQ(window.Timer1()->interval(), 3600 * 1000);
+    EXPECT_EQ(window.ListboxSetup()->rowCount(), 1);
 }
 
 TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)
@@ -155,9 +173,13 @@ TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
 
 TEST(App, VersionDataAndOwnEvents)
 {
-    EXPECT_EQ(App::Version(), QStringLiteral("2.4.0"));
-    EXPECT_EQ(App::LongVersion(), QStringLiteral("Tarnwick 2.4.0"));
-    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("2.4.0"));
+    // The short text is the three numbers, as the build's project version gives them.
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(App::majorVersion).arg(App::minorVersion).arg(App::revisionVersion);
+    EXPECT_EQ(version, QString::fromLatin1(BuildConfig::version));
+    EXPECT_EQ(App::Version(), version);
+    EXPECT_EQ(App::LongVersion(), QStringLiteral("Tarnwick ") + version);
+    EXPECT_EQ(QCoreApplication::applicationVersion(), version);
     EXPECT_TRUE(App::IsEventImplemented(QStringLiteral("Open")));
     EXPECT_TRUE(App::IsEventImplemented(QStringLiteral("CancelClose")));
     for (const char *other : {"Activate", "Close", "UnhandledException", "NewDocument", ""})
@@ -169,7 +191,7 @@ TEST_F(AppStartupTest, AboutShowsNameAndVersion)
     DialogAnswerer answerer(QStringLiteral("OK"));
     EXPECT_TRUE(mainMenuBar().dispatch(QStringLiteral("EditAboutTarnwick"), nullptr));
     ASSERT_EQ(answerer.texts.size(), 1);
-    EXPECT_EQ(answerer.texts[0], QStringLiteral("Tarnwick Version: 2.4.0"));
+    EXPECT_EQ(answerer.texts[0], QStringLiteral("Tarnwick Version: ") + App::Version());
 }
 
 TEST_F(AppStartupTest, QuitWritesThePreferences)

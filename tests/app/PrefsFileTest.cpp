@@ -339,22 +339,23 @@ TEST_F(PrefsFileTest, HugeCountsAreNotTrusted)
     EXPECT_LE(app().numberOfKiwiSDR, App::maxReceivers);
     EXPECT_EQ(app().url.size(), app().numberOfKiwiSDR);
 
-    // More than 21 well-formed receivers: the first 21 are kept, the rest of
+    // More well-formed receivers than slots: the first are kept, the rest of
     // the file is still read in step.
     resetSettings();
     app().numberOfKiwiSDR = 30;
     app().growReceiverArrays(30);
     for (int i = 0; i < 30; ++i)
         app().url[i] = QStringLiteral("rx%1").arg(i);
-    app().doNotifyFreqChange[20] = true;
+    const qint64 last = App::maxReceivers - 1;
+    app().doNotifyFreqChange[last] = true;
     app().lastUpdateCheckVersion = 333;
     const QByteArray many = PrefsFile::encode(app());
     resetSettings();
     PrefsFile::decode(many, app());
-    EXPECT_EQ(app().numberOfKiwiSDR, 21);
-    EXPECT_EQ(app().url.size(), 21);
-    EXPECT_EQ(app().url.last(), QStringLiteral("rx20"));
-    EXPECT_TRUE(app().doNotifyFreqChange[20]);
+    EXPECT_EQ(app().numberOfKiwiSDR, App::maxReceivers);
+    EXPECT_EQ(app().url.size(), App::maxReceivers);
+    EXPECT_EQ(app().url.last(), QStringLiteral("rx%1").arg(last));
+    EXPECT_TRUE(app().doNotifyFreqChange[last]);
     EXPECT_EQ(app().lastUpdateCheckVersion, 333);
 }
 

@@ -54,14 +54,19 @@ protected:
 
 TEST_F(VersionCheckTest, QuerySendsProductVersionSystemAndFiller)
 {
+    // This version's digits, unless a later skipped version replaces them.
+    const QByteArray digits = QByteArray::number(App::majorVersion) + QByteArray::number(App::minorVersion)
+                              + QByteArray::number(App::revisionVersion);
+    const qint64 current = digits.toLongLong();
     const struct {
         qint64 skipped;
-        const char *sent;
-    } cases[] = {{0, "240"}, {240, "240"}, {250, "250"}, {1000, "100"}, {-3, "240"}};
+        QByteArray sent;
+    } cases[] = {{0, digits}, {current, digits}, {current + 1, QByteArray::number(current + 1)},
+                 {1000, "100"}, {-3, digits}};
     for (const auto &c : cases) {
         app().lastUpdateCheckVersion = c.skipped;
         runCheck("LATEST");
-        const QByteArray expected = "/version/versionb.html?p=0002" + QByteArray(c.sent) + osPart().toLatin1() + "00000";
+        const QByteArray expected = "/version/versionb.html?p=0002" + c.sent + osPart().toLatin1() + "00000";
         ASSERT_FALSE(server.requests().isEmpty());
         EXPECT_EQ(server.requests().last().target, expected) << c.skipped;
         EXPECT_EQ(server.requests().last().target.mid(25).size(), 17) << c.skipped;
@@ -73,11 +78,11 @@ TEST_F(VersionCheckTest, FieldsAreCutToTheirWidths)
 {
     VersionCheck check;
     check.programNumber = "123456";
-    check.version = "2401";
+    check.version = "9871";
     check.OS = "MX";
     check.osVersion = "101500";
     check.rNum = "0000099";
-    EXPECT_EQ(check.queryValue(), QStringLiteral("1234240M101500000"));
+    EXPECT_EQ(check.queryValue(), QStringLiteral("1234987M101500000"));
 }
 
 TEST_F(VersionCheckTest, FirstWordAndDigits)
@@ -93,7 +98,7 @@ TEST_F(VersionCheckTest, FirstWordAndDigits)
 
 TEST_F(VersionCheckTest, LatestShowsNothing)
 {
-    for (const QByteArray reply : {QByteArray("LATEST"), QByteArray("LATEST 2.4.0 is current")}) {
+    for (const QByteArray reply : {QByteArray("LATEST"), "LATEST " + App::Version().toLatin1() + " is current"}) {
         DialogAnswerer answerer(QStringLiteral("Not Now"));
         runCheck(reply);
         EXPECT_TRUE(answerer.texts.isEmpty()) << reply.constData();

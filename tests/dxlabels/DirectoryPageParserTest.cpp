@@ -1,4 +1,7 @@
 #include "dxlabels/DirectoryPageParser.h"
+#include "support/HeapInUse.h"
+
+#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -8,10 +11,10 @@ QList<DirectoryEntry> parse(const QByteArray &page)
 {
     DirectoryPageParser parser;
     QList<DirectoryEntry> entries;
-    for (const QByteArray &line : DirectoryPageParser::splitLines(page)) {
+    DirectoryPageParser::forEachLine(page, [&](QByteArrayView line) {
         if (const auto entry = parser.processLine(line))
             entries.append(*entry);
-    }
+    });
     return entries;
 }
 
@@ -96,8 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DirectoryPageParser, SplitsAtEveryLineFeedKeepingCarriageReturns)
 {
+    QList<QByteArray> lines;
+    DirectoryPageParser::forEachLine("a\r\n\nb\n", [&](QByteArrayView line) { lines.append(line.toByteArray()); });
     const QList<QByteArray> expected{"a\r", "", "b", ""};
-    EXPECT_EQ(DirectoryPageParser::splitLines("a\r\n\nb\n"), expected);
+    EXPECT_EQ(lines, expected);
+}
+
+// A page of nothing but line feeds holds no more than its own bytes while
+// it is read: lines are neither copied nor gathered first.
+TEST(DirectoryPageParser, EmptyLinesHoldNoMemoryWhileRead)
+{
+    const QByteArray page(1'000'000, '\n');
+    DirectoryPageParser parser;
+    qsizetype lines = 0;
+    qint64 mostHeld = 0;
+    const qint64 before = heapBytesInUse();
+    DirectoryPageParser::forEachLine(page, [&](QByteArrayView line) {
+        if (lines++ % 1024 == 0)
+            mostHeld = qMax(mostHeld, heapBytesInUse() - before);
+        EXPECT_FALSE(parser.processLine(line));
+    });
+    EXPECT_EQ(lines, page.size() + 1);
+    EXPECT_LT(mostHeld, page.size() / 10) << "bytes held while reading a page of " << page.size() << " line feeds";
 }
 
 TEST(DirectoryPageParser, StateFollowsNameAndLinkLines)

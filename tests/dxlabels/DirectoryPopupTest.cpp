@@ -155,7 +155,8 @@ TEST_F(DirectoryPopupTest, PageOverTheBodyLimitLeavesADebugLine)
     windowDxLabels();
     EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, hangBoundMs));
     EXPECT_TRUE(main.TextAreaDebug()->toPlainText().contains(
-        QStringLiteral("Receiver directory download abandoned: the reply is larger than 8 MiB")))
+        QStringLiteral("Receiver directory download abandoned: the reply is larger than %1 MiB")
+                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024))))
         << main.TextAreaDebug()->toPlainText().toStdString();
 }
 

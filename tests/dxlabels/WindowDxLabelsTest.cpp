@@ -5,6 +5,7 @@
 #include "dxlabels/DxLabelRows.h"
 #include "dxlabels/WebsocketRing.h"
 #include "dxlabels/WindowDxLabels.h"
+#include "mainwindow/BoundedTextArea.h"
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
 #include "support/SettingsReset.h"
@@ -490,14 +491,14 @@ TEST_F(WindowDxLabelsTest, PingFloodFromAReceiverThatNeverReadsEndsTheConnection
 TEST_F(WindowDxLabelsTest, MessageAreaKeepsTheNewestCharacters)
 {
     connectAndLoad();
-    const int count = 2 * WindowDxLabels::keptAreaCharacters / 4096;
+    const int count = 2 * BoundedTextArea::keptCharacters / 4096;
     QByteArray longOnes;
     for (int i = 0; i < count; ++i)
         longOnes += WebsocketTestFrames::textFrame("MSG long " + QByteArray::number(i) + ' ' + QByteArray(8000, 'y'));
     receiver.current()->sendRaw(longOnes);
     const QString last = "long " + QString::number(count - 1) + " yyy";
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea2->toPlainText().contains(last); }, 120000));
-    EXPECT_LE(window->TextArea2->document()->characterCount(), WindowDxLabels::keptAreaCharacters);
+    EXPECT_LE(window->TextArea2->document()->characterCount(), BoundedTextArea::keptCharacters);
     EXPECT_FALSE(window->TextArea2->toPlainText().contains("long 0 ")) << "the oldest lines are gone";
     EXPECT_TRUE(window->TextArea2->toPlainText().startsWith("ParseMessage: ")) << "whole lines go";
 }

@@ -40,15 +40,16 @@ TEST(ReceiverSetup, SelectionKeepsListOrderAndSkipsUncountedRows)
     EXPECT_EQ(selection.leftOut, 0);
 }
 
-TEST(ReceiverSetup, AtMostTwentyOneReceiversAreSelected)
+TEST(ReceiverSetup, AtMostOneReceiverPerSlotIsSelected)
 {
     QList<Row> rows;
     for (int i = 0; i < 25; ++i)
         rows << row(QStringLiteral("host%1").arg(i), i == 3 ? QString() : QStringLiteral("8073"));
     const auto selection = ReceiverSetup::countedRows(rows);
-    ASSERT_EQ(selection.receivers.size(), 21);
-    EXPECT_EQ(selection.receivers.last().address, "host21");
-    EXPECT_EQ(selection.leftOut, 3);
+    // Row 3 does not count, so the last one taken is one further on.
+    ASSERT_EQ(selection.receivers.size(), App::maxReceivers);
+    EXPECT_EQ(selection.receivers.last().address, QStringLiteral("host%1").arg(App::maxReceivers));
+    EXPECT_EQ(selection.leftOut, 25 - 1 - App::maxReceivers);
 }
 
 TEST(ReceiverSetup, ApplyGrowsAllArraysTogetherAndNeverShrinks)

@@ -15,43 +15,43 @@ struct Placement {
 
 // Every control's place in the content area as laid out.
 const Placement placements[] = {
-    {"ListboxMain", 0, {40, 58, 786, 502}, Placement::Both},
-    {"PopupMenuLogsKiwiSelect", 1, {40, 58, 360, 20}, Placement::Fixed},
-    {"PushButton1", 1, {695, 59, 80, 20}, Placement::Fixed},
-    {"PushButtonAddSetupLine", 2, {40, 58, 80, 20}, Placement::Fixed},
-    {"PushButtonUpdateSetup", 2, {132, 58, 80, 20}, Placement::Fixed},
-    {"CheckBoxStatus", 2, {224, 58, 70, 20}, Placement::Fixed},
-    {"Label1", 2, {367, 58, 66, 20}, Placement::Fixed},
-    {"TextFieldIgnoreIP", 2, {438, 58, 186, 22}, Placement::Fixed},
-    {"Label3", 2, {668, 58, 54, 20}, Placement::Fixed},
-    {"TextFieldUpdateRate", 2, {724, 57, 60, 22}, Placement::Fixed},
-    {"Label4", 2, {796, 58, 30, 20}, Placement::Fixed},
-    {"ListboxSetup", 2, {40, 90, 786, 468}, Placement::Both},
-    {"BarGraphClass1", 3, {40, 58, 786, 100}, Placement::WidthOnly},
-    {"BarGraphTotal", 3, {40, 208, 786, 100}, Placement::WidthOnly},
-    {"PushButtonEnableAll", 4, {40, 58, 100, 20}, Placement::Fixed},
-    {"PushButtonDisableAll", 4, {152, 58, 100, 20}, Placement::Fixed},
-    {"PushButtonUpdateAlarms", 4, {654, 58, 80, 20}, Placement::Fixed},
-    {"PushButtonAddAlarm", 4, {746, 58, 80, 20}, Placement::Fixed},
-    {"ListboxAlarms", 4, {40, 90, 786, 470}, Placement::Both},
-    {"TextFieldUsageFilter", 5, {40, 58, 136, 22}, Placement::Fixed},
-    {"PopupMenuUsageBy", 5, {188, 58, 98, 20}, Placement::Fixed},
-    {"PopupMenuUsageKiwis", 5, {307, 58, 108, 20}, Placement::Fixed},
-    {"Label5", 5, {449, 59, 81, 20}, Placement::Fixed},
-    {"TextFieldUsageDate1", 5, {530, 58, 80, 22}, Placement::Fixed},
-    {"Label6", 5, {619, 59, 15, 20}, Placement::Fixed},
-    {"TextFieldUsageDate2", 5, {639, 58, 80, 22}, Placement::Fixed},
-    {"PushButtonGenerateUsage", 5, {746, 59, 80, 20}, Placement::Fixed},
-    {"ListboxUsage", 5, {40, 92, 786, 468}, Placement::Both},
-    {"TextAreaDebug", 6, {40, 58, 786, 502}, Placement::Both},
-    {"Label7", 7, {40, 58, 56, 20}, Placement::Fixed},
-    {"TextFieldRankingSearch", 7, {98, 57, 121, 22}, Placement::Fixed},
-    {"PushButtonRankingFindPrev", 7, {238, 58, 80, 20}, Placement::Fixed},
-    {"PushButtonRankingFindNext", 7, {330, 58, 80, 20}, Placement::Fixed},
-    {"ListboxRankings", 7, {40, 90, 786, 470}, Placement::Both},
-    {"PopupMenuSNRsKiwiSelect", 8, {32, 58, 360, 20}, Placement::Fixed},
-    {"PushButtonRefreshSnr", 8, {404, 59, 80, 20}, Placement::Fixed},
-    {"CanvasSnrGraphs", 8, {20, 90, 826, 490}, Placement::Both},
+    {"ListboxMain", Window1::MainPage, {40, 58, 786, 502}, Placement::Both},
+    {"PopupMenuLogsKiwiSelect", Window1::LogsPage, {40, 58, 360, 20}, Placement::Fixed},
+    {"PushButton1", Window1::LogsPage, {695, 59, 80, 20}, Placement::Fixed},
+    {"PushButtonAddSetupLine", Window1::SetupPage, {40, 58, 80, 20}, Placement::Fixed},
+    {"PushButtonUpdateSetup", Window1::SetupPage, {132, 58, 80, 20}, Placement::Fixed},
+    {"CheckBoxStatus", Window1::SetupPage, {224, 58, 70, 20}, Placement::Fixed},
+    {"Label1", Window1::SetupPage, {367, 58, 66, 20}, Placement::Fixed},
+    {"TextFieldIgnoreIP", Window1::SetupPage, {438, 58, 186, 22}, Placement::Fixed},
+    {"Label3", Window1::SetupPage, {668, 58, 54, 20}, Placement::Fixed},
+    {"TextFieldUpdateRate", Window1::SetupPage, {724, 57, 60, 22}, Placement::Fixed},
+    {"Label4", Window1::SetupPage, {796, 58, 30, 20}, Placement::Fixed},
+    {"ListboxSetup", Window1::SetupPage, {40, 90, 786, 468}, Placement::Both},
+    {"BarGraphClass1", Window1::GraphsPage, {40, 58, 786, 100}, Placement::WidthOnly},
+    {"BarGraphTotal", Window1::GraphsPage, {40, 208, 786, 100}, Placement::WidthOnly},
+    {"PushButtonEnableAll", Window1::AlarmsPage, {40, 58, 100, 20}, Placement::Fixed},
+    {"PushButtonDisableAll", Window1::AlarmsPage, {152, 58, 100, 20}, Placement::Fixed},
+    {"PushButtonUpdateAlarms", Window1::AlarmsPage, {654, 58, 80, 20}, Placement::Fixed},
+    {"PushButtonAddAlarm", Window1::AlarmsPage, {746, 58, 80, 20}, Placement::Fixed},
+    {"ListboxAlarms", Window1::AlarmsPage, {40, 90, 786, 470}, Placement::Both},
+    {"TextFieldUsageFilter", Window1::UsagePage, {40, 58, 136, 22}, Placement::Fixed},
+    {"PopupMenuUsageBy", Window1::UsagePage, {188, 58, 98, 20}, Placement::Fixed},
+    {"PopupMenuUsageKiwis", Window1::UsagePage, {307, 58, 108, 20}, Placement::Fixed},
+    {"Label5", Window1::UsagePage, {449, 59, 81, 20}, Placement::Fixed},
+    {"TextFieldUsageDate1", Window1::UsagePage, {530, 58, 80, 22}, Placement::Fixed},
+    {"Label6", Window1::UsagePage, {619, 59, 15, 20}, Placement::Fixed},
+    {"TextFieldUsageDate2", Window1::UsagePage, {639, 58, 80, 22}, Placement::Fixed},
+    {"PushButtonGenerateUsage", Window1::UsagePage, {746, 59, 80, 20}, Placement::Fixed},
+    {"ListboxUsage", Window1::UsagePage, {40, 92, 786, 468}, Placement::Both},
+    {"TextAreaDebug", Window1::DebugPage, {40, 58, 786, 502}, Placement::Both},
+    {"Label7", Window1::RankingsPage, {40, 58, 56, 20}, Placement::Fixed},
+    {"TextFieldRankingSearch", Window1::RankingsPage, {98, 57, 121, 22}, Placement::Fixed},
+    {"PushButtonRankingFindPrev", Window1::RankingsPage, {238, 58, 80, 20}, Placement::Fixed},
+    {"PushButtonRankingFindNext", Window1::RankingsPage, {330, 58, 80, 20}, Placement::Fixed},
+    {"ListboxRankings", Window1::RankingsPage, {40, 90, 786, 470}, Placement::Both},
+    {"PopupMenuSNRsKiwiSelect", Window1::SnrPage, {32, 58, 360, 20}, Placement::Fixed},
+    {"PushButtonRefreshSnr", Window1::SnrPage, {404, 59, 80, 20}, Placement::Fixed},
+    {"CanvasSnrGraphs", Window1::SnrPage, {20, 90, 826, 490}, Placement::Both},
 };
 
 QRect expectedAfterGrowth(const Placement &p, int dw, int dh)
@@ -103,7 +103,7 @@ TEST_F(Window1Layout, TitleSizesAndPages)
     ASSERT_EQ(tabs->count(), captions.size());
     for (int i = 0; i < captions.size(); ++i)
         EXPECT_EQ(tabs->tabText(i), captions.at(i));
-    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->currentIndex(), Window1::MainPage);
     EXPECT_EQ(window->Timer1()->objectName(), "Timer1");
     EXPECT_EQ(window->Timer1()->interval(), 5000);
     EXPECT_TRUE(window->Timer1()->isActive());
@@ -121,8 +121,8 @@ TEST_F(Window1Layout, ControlsSitAtTheirPlacesAndFollowTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     EXPECT_EQ(placeOf("TabPanelMain"), QRect(20, 20, 826, 560));
     expectPlacements(0, 0);
-    for (int i = 0; i < 21; ++i) {
-        showPage(1);
+    for (int i = 0; i < App::maxReceivers; ++i) {
+        showPage(Window1::LogsPage);
         EXPECT_EQ(QRect(window->ListboxLogs(i)->mapTo(window->centralWidget(), QPoint()),
                         window->ListboxLogs(i)->size()),
                   QRect(40, 90, 786, 470));
@@ -184,7 +184,7 @@ TEST_F(Window1Layout, FocusMovesInTheLaidOutOrder)
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), hangBoundMs));
-    showPage(2);
+    showPage(Window1::SetupPage);
     // Setup page: list, Update, Refresh, Add, Ignore IP, Status.
     QWidget *order[] = {window->ListboxSetup(), window->PushButtonUpdateSetup(),
                         window->TextFieldUpdateRate(), window->PushButtonAddSetupLine(),

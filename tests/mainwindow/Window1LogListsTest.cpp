@@ -47,7 +47,7 @@ TEST_F(Window1LogLists, TabGoesFromThePopupToTheChosenListAndOnToTheButton)
     for (const QList<int> &chosen : choices) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<int>(chosen.begin(), chosen.end())));
         openShown(3);
-        clickTab(1);
+        clickTab(Window1::LogsPage);
         for (int slot : chosen)
             chooseReceiver(slot);
         LogListBox *list = window->ListboxLogs(chosen.last());
@@ -72,17 +72,17 @@ TEST_F(Window1LogLists, EveryListIsThereByNameBeforeItsViewIsMade)
 {
     openShown(2);
     const QList<LogListBox *> named = window->findChildren<LogListBox *>(QStringLiteral("ListboxLogs"));
-    ASSERT_EQ(named.size(), 21);
-    for (int i = 0; i < 21; ++i) {
+    ASSERT_EQ(named.size(), App::maxReceivers);
+    for (int i = 0; i < App::maxReceivers; ++i) {
         EXPECT_TRUE(named.contains(window->ListboxLogs(i))) << i;
         EXPECT_EQ(window->ListboxLogs(i)->parentWidget(), window->PushButton1()->parentWidget()) << i;
         // Nothing on the Logs tab has shown yet.
         EXPECT_EQ(window->ListboxLogs(i)->madeView(), nullptr) << i;
     }
     // Only the shown list gets a view.
-    clickTab(1);
+    clickTab(Window1::LogsPage);
     EXPECT_NE(window->ListboxLogs(1)->madeView(), nullptr);
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < App::maxReceivers; ++i) {
         if (i != 1)
             EXPECT_EQ(window->ListboxLogs(i)->madeView(), nullptr) << i;
     }
@@ -97,7 +97,7 @@ TEST_F(Window1LogLists, LinesThatCameWhileTheListWasNeverShownAppearWhenItShows)
     LogListBox *list = window->ListboxLogs(0);
     ASSERT_EQ(list->madeView(), nullptr);
 
-    clickTab(1);
+    clickTab(Window1::LogsPage);
     chooseReceiver(0);
     ListBox *view = list->madeView();
     ASSERT_NE(view, nullptr);

@@ -25,7 +25,7 @@ TEST_F(Window1LogsEdit, ALogListKeepsTheNewest501Lines)
     EXPECT_TRUE(list->isHidden());
     EXPECT_EQ(window->ListboxLogs(3)->rowCount(), 0);
     // Lines outside the slots go nowhere.
-    window->AppendLogLine(21, "x");
+    window->AppendLogLine(App::maxReceivers, "x");
     window->AppendLogLine(-1, "x");
 }
 
@@ -57,10 +57,10 @@ TEST_F(Window1LogsEdit, TestButtonAsksForANotificationFiveSecondsLater)
 TEST_F(Window1LogsEdit, CopyAllTextIsEnabledOnTheTabsWithText)
 {
     open();
-    const bool enabled[] = {true, true, false, false, false, false, true, true, false};
-    for (int page = 0; page < 9; ++page) {
+    const QList<int> withText = {Window1::MainPage, Window1::LogsPage, Window1::DebugPage, Window1::RankingsPage};
+    for (int page = 0; page < window->TabPanelMain()->count(); ++page) {
         showPage(page);
-        EXPECT_EQ(window->copyAllTextEnabled(), enabled[page]) << page;
+        EXPECT_EQ(window->copyAllTextEnabled(), withText.contains(page)) << page;
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(Window1LogsEdit, ClearListEmptiesTheChosenListWhicheverTabShows)
     window->AppendLogLine(1, "one");
     window->AppendLogLine(2, "two");
     window->PopupMenuLogsKiwiSelect()->setCurrentIndex(1);
-    showPage(2);
+    showPage(Window1::SetupPage);
     window->_EditClearList_Action();
     EXPECT_EQ(window->ListboxLogs(1)->rowCount(), 0);
     EXPECT_EQ(window->ListboxLogs(2)->rowCount(), 1);
@@ -88,7 +88,7 @@ TEST_F(Window1LogsEdit, WithoutReceiversClearAndCopyDoNothing)
     window->_EditClearList_Action();
     EXPECT_EQ(window->ListboxLogs(0)->rowCount(), 1);
     QGuiApplication::clipboard()->setText("before");
-    showPage(1);
+    showPage(Window1::LogsPage);
     window->_EditCopyAllText_Action();
     EXPECT_EQ(clipboardText(), "before");
 }
@@ -111,10 +111,10 @@ TEST_F(Window1LogsEdit, CopyAllTextCopiesWhatTheTabShows)
         QString expected;
     };
     const Case cases[] = {
-        {0, "main a" + end + end},
-        {1, "logline" + end},
-        {6, "first" + end + "second" + end},
-        {7, "1\t30\tName\thttp://x/" + end},
+        {Window1::MainPage, "main a" + end + end},
+        {Window1::LogsPage, "logline" + end},
+        {Window1::DebugPage, "first" + end + "second" + end},
+        {Window1::RankingsPage, "1\t30\tName\thttp://x/" + end},
     };
     for (const Case &c : cases) {
         showPage(c.page);
@@ -122,7 +122,8 @@ TEST_F(Window1LogsEdit, CopyAllTextCopiesWhatTheTabShows)
         window->_EditCopyAllText_Action();
         EXPECT_EQ(clipboardText(), c.expected) << c.page;
     }
-    for (int page : {2, 3, 4, 5, 8}) {
+    for (int page : {Window1::SetupPage, Window1::GraphsPage, Window1::AlarmsPage, Window1::UsagePage,
+                     Window1::SnrPage}) {
         showPage(page);
         QGuiApplication::clipboard()->setText("unchanged");
         window->_EditCopyAllText_Action();

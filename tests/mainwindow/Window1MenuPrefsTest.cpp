@@ -13,12 +13,12 @@ class Window1MenuPrefs : public WindowTest
 TEST_F(Window1MenuPrefs, CopyAllTextItemFollowsTheTab)
 {
     open();
-    const bool enabled[] = {true, true, false, false, false, false, true, true, false};
-    for (int page = 0; page < 9; ++page) {
+    const QList<int> withText = {Window1::MainPage, Window1::LogsPage, Window1::DebugPage, Window1::RankingsPage};
+    for (int page = 0; page < window->TabPanelMain()->count(); ++page) {
         showPage(page);
         mainMenuBar().enableMenuItems(window.get());
         ASSERT_NE(window->EditCopyAllText(), nullptr);
-        EXPECT_EQ(window->EditCopyAllText()->isEnabled(), enabled[page]) << page;
+        EXPECT_EQ(window->EditCopyAllText()->isEnabled(), withText.contains(page)) << page;
         EXPECT_TRUE(window->EditClearList()->isEnabled()) << page;
     }
 }
@@ -38,7 +38,7 @@ TEST_F(Window1MenuPrefs, ClearListByItsMenuNameWhileSetupShows)
     window->InitSetup();
     window->AppendLogLine(0, "zero");
     window->AppendLogLine(1, "one");
-    showPage(2);
+    showPage(Window1::SetupPage);
     mainMenuBar().dispatch("EditClearList", window.get());
     EXPECT_EQ(window->ListboxLogs(1)->rowCount(), 0);
     EXPECT_EQ(window->ListboxLogs(0)->rowCount(), 1);
@@ -48,7 +48,7 @@ TEST_F(Window1MenuPrefs, CopyAllTextByItsMenuName)
 {
     open();
     window->ListboxMain()->addRow("row");
-    showPage(0);
+    showPage(Window1::MainPage);
     mainMenuBar().dispatch("EditCopyAllText", window.get());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "row\n");
 }

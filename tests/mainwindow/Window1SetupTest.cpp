@@ -118,7 +118,7 @@ TEST_F(Window1Setup, ContextualMenuAroundTheRows)
     open();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
-    showPage(2);
+    showPage(Window1::SetupPage);
     addSetupRow("a", "1");
     addSetupRow("b", "2");
     addSetupRow("c", "3");
@@ -151,7 +151,7 @@ TEST_F(Window1Setup, RightClickMenusOnHeadingRowsAndBelow)
     open();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    showPage(2);
+    showPage(Window1::SetupPage);
     addSetupRow("a", "1");
     addSetupRow("b", "2");
     ListBox *list = window->ListboxSetup();
@@ -194,7 +194,7 @@ TEST_F(Window1Setup, EmptyListClearsTheReceiversButKeepsThePeriodRule)
     EXPECT_EQ(window->PopupMenuLogsKiwiSelect()->currentIndex(), -1);
     EXPECT_EQ(window->PopupMenuSNRsKiwiSelect()->currentIndex(), -1);
     EXPECT_EQ(window->Timer1()->interval(), 7000);
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < App::maxReceivers; ++i)
         EXPECT_TRUE(window->ListboxLogs(i)->isHidden());
 }
 
@@ -221,20 +221,21 @@ TEST_F(Window1Setup, RefreshField)
     }
 }
 
-TEST_F(Window1Setup, MoreThanTwentyOneReceiversAppliesTheFirstAndSaysSo)
+TEST_F(Window1Setup, MoreReceiversThanSlotsApplyTheFirstAndSaySo)
 {
     open();
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < App::maxReceivers + 2; ++i)
         addSetupRow("127.0.0.1", sinkPort(i));
     pressUpdate();
-    EXPECT_EQ(app().numberOfKiwiSDR, 21);
-    EXPECT_EQ(app().url.size(), 21);
-    EXPECT_EQ(app().port.last(), sinkPort(20));
-    EXPECT_EQ(window->PopupMenuLogsKiwiSelect()->count(), 21);
-    EXPECT_FALSE(window->ListboxLogs(20)->isHidden());
+    const int last = App::maxReceivers - 1;
+    EXPECT_EQ(app().numberOfKiwiSDR, App::maxReceivers);
+    EXPECT_EQ(app().url.size(), App::maxReceivers);
+    EXPECT_EQ(app().port.last(), sinkPort(last));
+    EXPECT_EQ(window->PopupMenuLogsKiwiSelect()->count(), App::maxReceivers);
+    EXPECT_FALSE(window->ListboxLogs(last)->isHidden());
     auto *message = window->findChild<QMessageBox *>("ReceiverLimitMessage");
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().contains("21"));
+    EXPECT_TRUE(message->text().contains(QString::number(App::maxReceivers)));
     message->close();
 }
 
@@ -256,7 +257,7 @@ TEST_F(Window1Setup, StartupFillShowsTheStoredReceivers)
     EXPECT_EQ(window->PopupMenuSNRsKiwiSelect()->currentIndex(), 2);
     EXPECT_EQ(window->TextFieldIgnoreIP()->text(), "10.0.");
     EXPECT_EQ(window->Timer1()->interval(), 30000);
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < App::maxReceivers; ++i)
         EXPECT_EQ(window->ListboxLogs(i)->isHidden(), i != 2) << i;
     // Choosing the first receiver shows its list instead.
     window->PopupMenuLogsKiwiSelect()->setCurrentIndex(0);

@@ -139,7 +139,7 @@ TEST(HttpResponseReader, ParsesAFloodOfChunksInBoundedSlices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        HttpResponseReader reader(8 * 1024 * 1024);
+        HttpResponseReader reader(HttpSocket::defaultMaxBodySize);
         reader.feed(c.input);
         ASSERT_TRUE(reader.hasMoreWork()) << "one call parsed every chunk";
         if (c.peerCloses)

@@ -84,7 +84,7 @@ TEST_F(AlarmCheck, EmptyChannelRearmsTheAlarm)
 TEST_F(AlarmCheck, SlotWithoutAddressStillNotifies)
 {
     app().alarms = {makeAlarm(QStringLiteral("6925"), true)};
-    window1().CheckAlarms(20, 0, 6925);
+    window1().CheckAlarms(App::maxReceivers - 1, 0, 6925);
     EXPECT_EQ(posted(), QStringList{u"6925 kHz|  RX:0|Frog"_qs});
 }
 

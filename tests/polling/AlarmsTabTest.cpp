@@ -152,7 +152,7 @@ TEST_F(AlarmsTab, RightClickOnTheHeadingRowOffersAdd)
     addRow(u"3500"_qs, false);
     {
         const QSignalBlocker quiet(w().TabPanelMain());
-        w().TabPanelMain()->setCurrentIndex(4);
+        w().TabPanelMain()->setCurrentIndex(Window1::AlarmsPage);
     }
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));

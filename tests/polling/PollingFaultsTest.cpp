@@ -1,9 +1,13 @@
 #include "PollingFixture.h"
 
+#include "mainwindow/BoundedTextArea.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTemporaryFile>
 
 namespace {
@@ -98,7 +102,7 @@ TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
     } cases[] = {
         {"receiver-sized line", 2000, true},
         {"just within the bound", 60000, true},
-        {"8 MB line", 8 * 1024 * 1024, false},
+        {"line as long as a whole reply", HttpSocket::defaultMaxBodySize, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,14 +121,15 @@ TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
     }
 }
 
-// Channel numbers outside 0-13 get their Main tab row (when it can have one)
-// and go no further: no log line, segment, record or notice.
+// Channel numbers outside the tracked ones get their Main tab row (when it
+// can have one) and go no further: no log line, segment, record or notice.
 TEST_F(PollingFixture, ChannelsOutsideTheTrackedRange)
 {
     configureReceivers(1);
+    const QByteArray firstUntracked = QByteArray::number(KiwiSDRClass::tunedChannels);
     kiwi(0).setOverride("/users", body(R"([{"i":20,"f":7040000,"m":"usb","a":"x"},)"
                                        R"({"i":-1,"f":7050000,"m":"usb","a":"y"},)"
-                                       R"({"i":14,"f":7060000,"m":"usb","a":"z"},)"
+                                       R"({"i":)" + firstUntracked + R"(,"f":7060000,"m":"usb","a":"z"},)"
                                        R"({"i":99999999999,"f":7070000,"m":"usb","a":"w"}])"
                                        "\n"));
     tickAndWaitAll(t0);
@@ -132,7 +137,7 @@ TEST_F(PollingFixture, ChannelsOutsideTheTrackedRange)
     EXPECT_EQ(app().numLines[0], 4);
     const QStringList rows = mainRows();
     ASSERT_EQ(rows.size(), 22);
-    // The rows of channels 14 and 20 lie past the last receiver's block, whose
+    // The rows of that channel and of 20 lie past the last receiver's block, whose
     // every channel write blanks what follows it; the huge number got no row.
     for (int r = 5; r < rows.size(); ++r)
         EXPECT_TRUE(rows[r].isEmpty()) << r;
@@ -172,6 +177,39 @@ TEST_F(PollingFixture, DebugTextKeepsNewestLines)
     ASSERT_EQ(lines.size(), 20000);
     EXPECT_EQ(lines.first(), "5");
     EXPECT_EQ(lines.last(), QString::number(total - 1));
+}
+
+// A receiver whose channels all change on every poll, each with text fields
+// past the length kept: the Debug tab keeps its newest whole lines within
+// its character bound, long before its line bound would act.
+TEST_F(PollingFixture, DebugTextKeepsNewestCharactersOfLongChangeLines)
+{
+    configureReceivers(1, false, false, false);
+    const int channels = int(KiwiSDRClass::tunedChannels);
+    kiwi(0).setChannelCount(channels);
+    const auto mark = [](int tick, int channel) { return QStringLiteral("<%1.%2>").arg(tick).arg(channel); };
+    const auto longField = [&](int tick, int channel, char16_t letter) {
+        return mark(tick, channel) + QString(1100, QChar(letter));
+    };
+    // Each change line carries three fields kept to 1,024 characters.
+    const int ticks = 2 * BoundedTextArea::keptCharacters / (channels * 3 * 1024) + 1;
+    for (int tick = 0; tick < ticks; ++tick) {
+        for (int channel = 0; channel < channels; ++channel) {
+            kiwi(0).connectUser(channel, {longField(tick, channel, u'n'), longField(tick, channel, u'g'),
+                                          longField(tick, channel, u'a'), 7000000.0 + 1000 * tick, "usb",
+                                          "0:00:01", ""});
+        }
+        tickAndWaitAll(t0.addSecs(tick));
+    }
+
+    EXPECT_LE(window.TextAreaDebug()->document()->characterCount(), BoundedTextArea::keptCharacters);
+    const QStringList lines = debugLines();
+    const QString newest = QString::number(channels - 1) + u' ' + mark(ticks - 1, channels - 1);
+    EXPECT_EQ(countStartingWith(lines, newest), 1) << "the newest change is kept";
+    EXPECT_FALSE(window.TextAreaDebug()->toPlainText().contains(mark(0, 0))) << "the oldest lines are gone";
+    const QRegularExpression wholeLine(QStringLiteral("^(newUserOnKiwi|Kiwi 0 .*|\\d+ <\\d+\\.\\d+>a{1000}.*)$"));
+    EXPECT_TRUE(wholeLine.match(lines.constFirst()).hasMatch())
+        << "whole lines go: " << lines.constFirst().left(80).toStdString();
 }
 
 TEST_F(PollingFixture, ChannelBeyondTheTrackedRangeInAnEarlierBlock)

@@ -1,3 +1,4 @@
+#include "platform/HttpSocket.h"
 #include "rankings/RankingList.h"
 #include "rankings/RankingSearch.h"
 #include "rankings/WebAddress.h"
@@ -35,6 +36,17 @@ TEST(RankingList, RanksByFallingSnrAndReadsEachValueExactly)
     EXPECT_EQ(rows[0].url, "http://bravo:8073");
     EXPECT_DOUBLE_EQ(rows[0].snr, 31.5);
     EXPECT_DOUBLE_EQ(rows[2].snr, 12);
+}
+
+// The list comes as one download: one of the largest body a download takes
+// is read, one byte more is not.
+TEST(RankingList, ReadsNoListLargerThanADownload)
+{
+    const QByteArray first = entry("a", "Alpha", "http://alpha:8073", "12").toUtf8();
+    QByteArray list = first + QByteArray(HttpSocket::defaultMaxBodySize - first.size(), '\n');
+    EXPECT_EQ(RankingList::parse(QByteArrayView(list)).size(), 1u);
+    list += '\n';
+    EXPECT_TRUE(RankingList::parse(QByteArrayView(list)).empty());
 }
 
 TEST(RankingList, EdgeCasesOfTheLineRules)

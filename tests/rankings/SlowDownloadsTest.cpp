@@ -69,8 +69,8 @@ TEST_F(SlowDownloads, RankingListAskedAgainAndWindowClosed)
         Window1::setRankingListUrlForTesting(server.url(QStringLiteral("/kiwisdr_snr.json")));
         open();
         for (int ask = 1; ask <= 3; ++ask) {
-            showPage(0);
-            window->TabPanelMain()->setCurrentIndex(7);
+            showPage(Window1::MainPage);
+            window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
             EVENTUALLY_EQ(rest.held(), ask);
             ASSERT_TRUE(roundTrip(server.port())); // the half has been read
         }

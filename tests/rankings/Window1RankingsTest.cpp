@@ -60,8 +60,8 @@ protected:
     // Chooses the Rankings tab as the user does (from another tab).
     void chooseRankings()
     {
-        showPage(0);
-        window->TabPanelMain()->setCurrentIndex(7);
+        showPage(Window1::MainPage);
+        window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
     }
 
     void chooseAndWaitForList()
@@ -159,7 +159,7 @@ TEST_F(RankingsTab, EmptyAndUselessRepliesEndInTheirStates)
 TEST_F(RankingsTab, OwnReceiversArePaintedInTheHighlightColour)
 {
     open();
-    window->KiwiSDR[20].name = QStringLiteral("MINE");
+    window->KiwiSDR[App::maxReceivers - 1].name = QStringLiteral("MINE");
     server.setEntries({{"a", "Other", "http://other.example", "30"}, {"b", "mine", "http://mine.example", "10"}});
     chooseAndWaitForList();
     ASSERT_EQ(list()->rowCount(), 2);
@@ -334,7 +334,7 @@ TEST_F(RankingsTab, AddressesWithoutASchemeOpenAndGraphOverHttp)
     window->show();
     server.setEntries({{"1", "Bare", bare, "30"}, {"2", "Bad", "javascript:alert(1)", "20"}});
     chooseAndWaitForList();
-    showPage(7);
+    showPage(Window1::RankingsPage);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
 
     doubleClickRow(0);
@@ -360,7 +360,7 @@ TEST_F(RankingsTab, AddressesOfACrLfListAreNotRefused)
     window->show();
     server.setBody(FakeRankingServer::listBody({{"1", "Crlf", "http://127.0.0.1:9", "30"}}).replace("\n", "\r\n"));
     chooseAndWaitForList();
-    showPage(7);
+    showPage(Window1::RankingsPage);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     ASSERT_EQ(list()->cellText(0, 3), QStringLiteral("http://127.0.0.1:9\""));
     chooseFromRowMenu(0, QStringLiteral("S/N Ratio Graph"));
@@ -377,7 +377,8 @@ TEST_F(RankingsTab, ListOverTheBodyLimitLeavesADebugLine)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return window->TextAreaDebug()->toPlainText().contains(
-                QStringLiteral("Rankings list download abandoned: the reply is larger than 8 MiB"));
+                QStringLiteral("Rankings list download abandoned: the reply is larger than %1 MiB")
+                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024)));
         },
         hangBoundMs))
         << window->TextAreaDebug()->toPlainText().toStdString();

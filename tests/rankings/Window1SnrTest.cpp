@@ -63,7 +63,7 @@ TEST_F(SnrTab, PointerReadOutGoesIntoTheMainWindowTitle)
     open();
     window->InitSetup();
     EVENTUALLY_EQ(canvas()->snrArray.size(), 6);
-    showPage(8);
+    showPage(Window1::SnrPage);
     window->resize(866, 640);
     canvas()->grab();
     ASSERT_TRUE(canvas()->c);
@@ -82,7 +82,7 @@ TEST_F(SnrTab, EmptyPopUpSendsNothing)
     setReceivers({}, {});
     open();
     window->show();
-    showPage(8);
+    showPage(Window1::SnrPage);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
     QSignalSpy failures(canvas()->theSocket, &HttpSocket::error);
     window->InitSetup();
@@ -106,7 +106,8 @@ TEST_F(SnrTab, HistoryOverTheBodyLimitLeavesADebugLine)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return window->TextAreaDebug()->toPlainText().contains(
-                QStringLiteral("S/N history download abandoned: the reply is larger than 8 MiB"));
+                QStringLiteral("S/N history download abandoned: the reply is larger than %1 MiB")
+                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024)));
         },
         hangBoundMs))
         << window->TextAreaDebug()->toPlainText().toStdString();

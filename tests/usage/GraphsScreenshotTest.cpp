@@ -53,7 +53,7 @@ TEST_F(GraphsScreenshot, DISABLED_SaveEachTimeScale)
     }
     open();
     window->show();
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     for (int scale = 1; scale <= 3; ++scale) {
         QCoreApplication::processEvents();
         window->grab().save(QDir(folder).filePath(QStringLiteral("graphs-scale%1.png").arg(scale)));

@@ -28,7 +28,7 @@ void writeRecords(qint64 slot, const QByteArray &bytes)
 
 void removeRecords()
 {
-    for (qint64 slot = 0; slot <= 20; ++slot)
+    for (qint64 slot = 0; slot < App::maxReceivers; ++slot)
         QFile::remove(ConnectionLog::recordFilePath(slot));
 }
 
@@ -165,7 +165,7 @@ TEST_F(GraphsWindowTest, FirstShowingBuildsOneViewPerReceiverAndTheTotal)
     writeRecords(2, UsageFixture::slot1());
     openWithClock();
     EXPECT_FALSE(window->graphsInitDone);
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     ASSERT_TRUE(window->graphsInitDone);
     EXPECT_EQ(window->numberOfGraphs, 3);
 
@@ -194,7 +194,7 @@ TEST_F(GraphsWindowTest, SpaceCyclesTheTimeScaleAndEveryKeyRedraws)
     configureReceivers(2);
     writeRecords(0, UsageFixture::slot0());
     openWithClock();
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     ASSERT_EQ(window->timeScale, 1);
 
     const std::pair<QString, qint64> presses[] = {{" ", 2}, {"a", 2}, {" ", 3}, {" ", 1}};
@@ -222,12 +222,12 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     openWithClock();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), hangBoundMs));
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     ASSERT_EQ(window->timeScale, 1);
 
     // Typed into the Usage filter, into a list's cell editor, and on a
     // pop-up menu (whose space opens it).
-    window->TabPanelMain()->setCurrentIndex(5);
+    window->TabPanelMain()->setCurrentIndex(Window1::UsagePage);
     window->BarGraphClass1(0)->thePicture = QImage();
     QLineEdit *filter = window->TextFieldUsageFilter();
     filter->setFocus();
@@ -235,7 +235,7 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     QTest::keyClicks(filter, " a b");
     EXPECT_EQ(filter->text(), " a b");
 
-    window->TabPanelMain()->setCurrentIndex(4);
+    window->TabPanelMain()->setCurrentIndex(Window1::AlarmsPage);
     ListBox *alarms = window->ListboxAlarms();
     const int row = alarms->addRow(QString());
     alarms->setFocus();
@@ -246,7 +246,7 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     QTest::keyClick(editor, Qt::Key_Return); // commits from the event loop
     EXPECT_TRUE(QTest::qWaitFor([&] { return alarms->cellText(row, 1) == "7000 7100"; }, hangBoundMs));
 
-    window->TabPanelMain()->setCurrentIndex(5);
+    window->TabPanelMain()->setCurrentIndex(Window1::UsagePage);
     QComboBox *by = window->PopupMenuUsageBy();
     by->setFocus();
     QTest::keyClick(by, Qt::Key_Space);
@@ -256,7 +256,7 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     EXPECT_TRUE(window->BarGraphClass1(0)->thePicture.isNull()) << "the charts were redrawn";
 
     // The space bar on the tab panel itself still cycles the scale.
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     QTabBar *tabs = window->TabPanelMain()->tabBar();
     window->TabPanelMain()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), tabs);
@@ -269,7 +269,7 @@ TEST_F(GraphsWindowTest, NoFilesHideTheTotalAndOneReceiverNeverShowsIt)
 {
     configureReceivers(2);
     openWithClock();
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     EXPECT_TRUE(window->totalData.isEmpty());
     EXPECT_FALSE(window->BarGraphTotal()->isVisible());
     EXPECT_TRUE(isNoData(window->BarGraphClass1(0)->thePicture));
@@ -287,7 +287,7 @@ TEST_F(GraphsWindowTest, ResizingRedrawsAtTheNewWidthAndKeepsTheStack)
     writeRecords(0, UsageFixture::slot0());
     writeRecords(1, UsageFixture::slot1());
     openWithClock();
-    window->TabPanelMain()->setCurrentIndex(3);
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
     const QRect before = window->BarGraphClass1(1)->geometry();
     const QRect totalBefore = window->BarGraphTotal()->geometry();
     for (const int grow : {100, 200}) {
@@ -299,6 +299,45 @@ TEST_F(GraphsWindowTest, ResizingRedrawsAtTheNewWidthAndKeepsTheStack)
         EXPECT_EQ(window->BarGraphTotal()->y(), totalBefore.y()) << grow;
         EXPECT_EQ(window->BarGraphTotal()->height(), 200) << grow;
         EXPECT_EQ(second->thePicture.width(), second->width());
+    }
+}
+
+// The user looks at the charts, goes back to Main, changes the window's size
+// there and comes back: every view, the total one included, is drawn at the
+// window's present size, without a key press.
+TEST_F(GraphsWindowTest, ResizeOnAnotherTabRedrawsEveryViewAtThePresentSize)
+{
+    configureReceivers(3);
+    writeRecords(0, UsageFixture::slot0());
+    writeRecords(1, UsageFixture::slot1());
+    openWithClock();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
+    QTabBar *tabs = window->TabPanelMain()->tabBar();
+    const auto clickTab = [&](int page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        return window->TabPanelMain()->currentIndex() == page;
+    };
+    ASSERT_TRUE(clickTab(Window1::GraphsPage));
+    ASSERT_TRUE(window->BarGraphTotal()->isVisible());
+
+    for (const QSize change : {QSize(300, 50), QSize(-150, 0)}) {
+        SCOPED_TRACE(change.width());
+        ASSERT_TRUE(clickTab(Window1::MainPage));
+        window->setContentSize(window->contentSize() + change);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(clickTab(Window1::GraphsPage));
+        QCoreApplication::processEvents();
+        // 40 points in from either side of the window.
+        const int width = window->contentSize().width() - 80;
+        QList<const BarGraphClass *> views = {window->BarGraphTotal()};
+        for (int i = 0; i < window->numberOfGraphs; ++i)
+            views.append(window->BarGraphClass1(i));
+        for (const BarGraphClass *view : std::as_const(views)) {
+            SCOPED_TRACE(view->accessibleName().toStdString());
+            EXPECT_EQ(view->width(), width);
+            EXPECT_EQ(view->thePicture.width(), view->width());
+            EXPECT_EQ(view->thePicture.height(), view->height());
+        }
     }
 }
 

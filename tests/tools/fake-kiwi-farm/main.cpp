@@ -5,6 +5,9 @@
 // Some receivers may misbehave the way real ones on bad links do (--kinds);
 // --stats keeps a file with each receiver's /users requests and the longest
 // wait between two of them, to show that the good ones were polled on time.
+#include "app/App.h"
+#include "platform/HttpSocket.h"
+#include "polling/KiwiSDRClass.h"
 #include "support/EndlessChunkServer.h"
 #include "support/FakeReceiver.h"
 
@@ -59,8 +62,7 @@ FakeReceiver::User forgingUser(QRandomGenerator &random)
 // A /users line of empty channel objects just under the program's body limit.
 QByteArray floodLine()
 {
-    constexpr qsizetype limit = 8 * 1024 * 1024;
-    const qsizetype objects = (limit - 16) / 3;
+    const qsizetype objects = (HttpSocket::defaultMaxBodySize - 16) / 3;
     QByteArray line;
     line.reserve(objects * 3 + 2);
     line += "[{}";
@@ -90,6 +92,20 @@ FakeReceiver::User bigNameUser(QRandomGenerator &random, int serial)
 {
     FakeReceiver::User user = randomUser(random, serial);
     user.name = QString(2 * 1024 * 1024, QChar(u'a' + serial % 26));
+    return user;
+}
+
+// A listener whose text fields are each 1,100 characters, longer than the
+// program keeps, and new on every step.
+FakeReceiver::User longFieldsUser(QRandomGenerator &random, int serial)
+{
+    FakeReceiver::User user = randomUser(random, serial);
+    const auto longText = [serial](QChar letter) { return QString::number(serial) + QString(1100, letter); };
+    user.name = longText(u'n');
+    user.location = longText(u'g');
+    user.address = longText(u'a');
+    user.extension = longText(u'e');
+    user.connectedTime = longText(u't');
     return user;
 }
 
@@ -123,6 +139,13 @@ const std::vector<Kind> &kinds()
          [](FakeReceiver &kiwi, QRandomGenerator &random) {
              static int serial = 0;
              kiwi.connectUser(0, bigNameUser(random, ++serial));
+         }},
+        {"longfields", "every channel gets a new user on every step, each text field 1,100 characters",
+         [](FakeReceiver &) {},
+         [](FakeReceiver &kiwi, QRandomGenerator &random) {
+             static int serial = 0;
+             for (int channel = 0; channel < KiwiSDRClass::tunedChannels; ++channel)
+                 kiwi.connectUser(channel, longFieldsUser(random, ++serial));
          }},
         {"escape", "/users is one 8 MB line holding one JSON escape",
          [](FakeReceiver &kiwi) {
@@ -172,7 +195,7 @@ int main(int argc, char **argv)
     const QCommandLineOption firstPort(QStringLiteral("first-port"), QStringLiteral("Port of the first receiver."),
                                        QStringLiteral("port"), QStringLiteral("18073"));
     const QCommandLineOption count(QStringLiteral("receivers"), QStringLiteral("Number of receivers."),
-                                   QStringLiteral("count"), QStringLiteral("21"));
+                                   QStringLiteral("count"), QString::number(App::maxReceivers));
     const QCommandLineOption changes(QStringLiteral("changes"), QStringLiteral("Channel changes per receiver per step."),
                                      QStringLiteral("count"), QStringLiteral("2"));
     const QCommandLineOption stepMs(QStringLiteral("step-ms"), QStringLiteral("Milliseconds between steps."),
@@ -186,7 +209,16 @@ int main(int argc, char **argv)
                                          QStringLiteral("Also answer the version query on 127.0.0.1:80 with one "
                                                         "word of this many characters."),
                                          QStringLiteral("characters"));
-    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile, versionWord});
+    const QCommandLineOption directoryLineFeeds(
+        QStringLiteral("directory-linefeeds"),
+        QStringLiteral("Also serve a receiver directory page of this many line feeds at "
+                       "http://127.0.0.1:<directory-port>/public/."),
+        QStringLiteral("count"));
+    const QCommandLineOption directoryPort(QStringLiteral("directory-port"),
+                                           QStringLiteral("Port of the receiver directory."), QStringLiteral("port"),
+                                           QStringLiteral("18072"));
+    parser.addOptions(
+        {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryPort});
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -199,7 +231,7 @@ int main(int argc, char **argv)
         kindOf.push_back(kind);
     }
 
-    const int receivers = qBound(1, parser.value(count).toInt(), 21);
+    const int receivers = qBound<int>(1, parser.value(count).toInt(), App::maxReceivers);
     const auto port0 = static_cast<quint16>(parser.value(firstPort).toUInt());
     QRandomGenerator random(20261213);
     int serial = 0;
@@ -213,9 +245,9 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<EndlessChunkServer>> chunkStreams;
     for (int r = 0; r < receivers; ++r) {
         auto kiwi = std::make_unique<FakeReceiver>();
-        kiwi->setChannelCount(14);
+        kiwi->setChannelCount(KiwiSDRClass::tunedChannels);
         kiwi->setStatusValue("name", QStringLiteral("Farm receiver %1").arg(r).toUtf8());
-        for (int c = 0; c < 14; ++c)
+        for (int c = 0; c < KiwiSDRClass::tunedChannels; ++c)
             kiwi->connectUser(c, randomUser(random, serial++));
         kindOf[size_t(r)]->setUp(*kiwi);
         QObject::connect(kiwi.get(), &FakeReceiver::requestReceived, &application,
@@ -261,12 +293,28 @@ int main(int argc, char **argv)
         }
     }
 
+    FakeReceiver directoryServer;
+    if (parser.isSet(directoryLineFeeds)) {
+        FakeReceiver::Response page;
+        page.body = QByteArray(parser.value(directoryLineFeeds).toLongLong(), '\n');
+        directoryServer.setOverride("/public/", page);
+        QObject::connect(&directoryServer, &FakeReceiver::requestReceived, &application,
+                         [bytes = page.body.size()](const QByteArray &path) {
+                             QTextStream(stdout) << "directory page of " << bytes << " line feeds asked for at "
+                                                 << path << Qt::endl;
+                         });
+        if (!directoryServer.start(static_cast<quint16>(parser.value(directoryPort).toUInt()))) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(directoryPort) << "\n";
+            return 1;
+        }
+    }
+
     const int changesPerStep = parser.value(changes).toInt();
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &application, [&] {
         for (auto &kiwi : farm) {
             for (int i = 0; i < changesPerStep; ++i) {
-                const int channel = random.bounded(14);
+                const int channel = random.bounded(int(KiwiSDRClass::tunedChannels));
                 switch (random.bounded(3)) {
                 case 0: kiwi->disconnectUser(channel); break;
                 case 1: kiwi->connectUser(channel, randomUser(random, serial++)); break;

@@ -2,6 +2,7 @@
 // without a receiver of one's own. Users come, retune and leave on a fixed
 // cycle, one step every few seconds; "/snr" has a few days of history and
 // the label websocket a few DX labels to edit.
+#include "polling/KiwiSDRClass.h"
 #include "support/FakeKiwiDemo.h"
 #include "support/FakeReceiver.h"
 
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
                                         QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("8073"));
     const QCommandLineOption channelsOption(QStringLiteral("channels"),
-                                            QStringLiteral("Number of channels (1-14)."),
+                                            QStringLiteral("Number of channels (1-%1).").arg(KiwiSDRClass::tunedChannels),
                                             QStringLiteral("count"), QStringLiteral("4"));
     const QCommandLineOption stepOption(QStringLiteral("step"),
                                         QStringLiteral("Seconds between changes (0: no changes)."),
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
 
     FakeReceiver kiwi;
     FakeKiwiDemo demo(kiwi);
-    kiwi.setChannelCount(qBound(1, parser.value(channelsOption).toInt(), 14));
+    kiwi.setChannelCount(qBound<int>(1, parser.value(channelsOption).toInt(), KiwiSDRClass::tunedChannels));
     kiwi.setStatusValue("name", parser.value(nameOption).toUtf8());
     if (!kiwi.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(portOption) << "\n";

@@ -2,6 +2,7 @@
 // on 127.0.0.1, for long runs. The file goes where the program will read it,
 // so run this with the same HOME / XDG_CONFIG_HOME as the program.
 #include "app/App.h"
+#include "polling/KiwiSDRClass.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
     const QCommandLineOption firstPort(QStringLiteral("first-port"), QStringLiteral("Port of the first receiver."),
                                        QStringLiteral("port"), QStringLiteral("18073"));
     const QCommandLineOption count(QStringLiteral("receivers"), QStringLiteral("Number of receivers."),
-                                   QStringLiteral("count"), QStringLiteral("21"));
+                                   QStringLiteral("count"), QString::number(App::maxReceivers));
     const QCommandLineOption seconds(QStringLiteral("refresh"), QStringLiteral("Polling period in seconds."),
                                      QStringLiteral("seconds"), QStringLiteral("1"));
     const QCommandLineOption checkVersion(QStringLiteral("check-version"),
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     parser.addOptions({firstPort, count, seconds, checkVersion});
     parser.process(application);
 
-    const int receivers = qBound(1, parser.value(count).toInt(), 21);
+    const int receivers = qBound<int>(1, parser.value(count).toInt(), App::maxReceivers);
     const int port0 = parser.value(firstPort).toInt();
     application.ReadPrefs();
     application.clearReceiverArrays();
@@ -32,7 +33,7 @@ int main(int argc, char **argv)
         application.url[r] = QStringLiteral("127.0.0.1");
         application.port[r] = QString::number(port0 + r);
         application.doSave[r] = true;
-        application.numLines[r] = 14;
+        application.numLines[r] = KiwiSDRClass::tunedChannels;
     }
     application.numberOfKiwiSDR = receivers;
     application.updateSecs = parser.value(seconds).toInt();
