@@ -1,5 +1,4 @@
 #include "DialogAnswerer.h"
-#include "SettingsReset.h"
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
@@ -8,6 +7,9 @@
 #include "platform/QuitSignals.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
+#include "support/MainWindowOfTheTest.h"
+#include "support/RoundTrip.h"
+#include "support/SettingsReset.h"
 #include "support/UrlCatcher.h"
 
 #include "BuildConfig.h"
@@ -21,20 +23,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
 
+// The program's start and quit. Each test puts back what they change: the
+// settings, the version server, the menu item, the main window and the
+// sleep inhibition the opening takes.
 class AppStartupTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        resetSettings();
         app().versionServer = versionServer.address();
         versionServer.setHandler([](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, "LATEST"}; });
     }
-    void TearDown() override { resetSettings(); }
+    void TearDown() override
+    {
+        resetSettings();
+        app().versionServer = previousVersionServer;
+        checkItem->setChecked(checkItemWasChecked);
+        app().SleepDisableHandle.reset();
+    }
 
     // A stored set of settings whose receiver is a server of this test.
     void storeSettings(qint64 updateSecs, bool noUpdateCheck, bool statusBox)
@@ -55,12 +66,23 @@ protected:
         resetSettings(false);
     }
 
+    // The version queries the server has had.
+    qsizetype versionQueries() const
+    {
+        const QList<LocalHttpServer::Request> &all = versionServer.requests();
+        return std::count_if(all.begin(), all.end(), [](const auto &r) { return r.target.startsWith("/version/"); });
+    }
+
     static QByteArray fileBytes()
     {
         QFile file(PrefsFile::path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    const QString previousVersionServer = app().versionServer;
+    QAction *const checkItem = menuItem(QStringLiteral("EditCheckForLatestVersion"));
+    const bool checkItemWasChecked = checkItem->isChecked();
+    MainWindowOfTheTest ownWindow;
     LocalHttpServer versionServer;
     LocalHttpServer receiver;
 };
@@ -129,8 +151,9 @@ TEST_F(AppStartupTest, SwitchedOffCheckSendsNoVersionRequest)
     EXPECT_FALSE(menuItem(QStringLiteral("EditCheckForLatestVersion"))->isChecked());
     EXPECT_EQ(window1().TextFieldUpdateRate()->text(), QStringLiteral("4"));
     EXPECT_FALSE(window1().CheckBoxStatus()->isChecked());
-    QTest::qWait(200);
-    EXPECT_TRUE(versionServer.requests().isEmpty());
+    // A check would have been asked before this round trip.
+    ASSERT_TRUE(roundTrip(versionServer.port()));
+    EXPECT_EQ(versionQueries(), 0);
 }
 
 TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
@@ -144,8 +167,8 @@ TEST_F(AppStartupTest, CheckForLatestVersionItemFlipsTheSetting)
     item->trigger();
     EXPECT_TRUE(item->isChecked());
     EXPECT_FALSE(app().noUpdateCheck);
-    QTest::qWait(50);
-    EXPECT_TRUE(versionServer.requests().isEmpty()); // no check starts during a run
+    ASSERT_TRUE(roundTrip(versionServer.port()));
+    EXPECT_EQ(versionQueries(), 0); // no check starts during a run
 }
 
 TEST(App, VersionDataAndOwnEvents)

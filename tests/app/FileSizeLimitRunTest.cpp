@@ -1,9 +1,8 @@
-#include "SettingsReset.h"
-
 #include "app/App.h"
 #include "app/PrefsFile.h"
 #include "polling/AlarmClass.h"
 #include "polling/ConnectionLog.h"
+#include "support/SettingsReset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,6 +58,7 @@ TEST(FileSizeLimitRun, LogsAndSettingsStayWholeAndTheProgramLives)
         {"new settings larger than the limit", 20, false},
         {"new settings within the limit", 0, true},
     };
+    const CleanSettings settings;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         resetSettings();
@@ -99,5 +99,4 @@ TEST(FileSizeLimitRun, LogsAndSettingsStayWholeAndTheProgramLives)
             EXPECT_EQ(app().prefsUserNameMarkers, QStringLiteral("old name"));
         }
     }
-    resetSettings();
 }

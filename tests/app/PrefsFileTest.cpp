@@ -1,10 +1,11 @@
-#include "SettingsReset.h"
-
 #include "app/App.h"
 #include "app/PrefsFile.h"
 #include "mainwindow/Window1.h"
+#include "support/FileSizeLimit.h"
 #include "support/FinishesWithin.h"
 #include "support/HangBound.h"
+#include "support/MainWindowOfTheTest.h"
+#include "support/SettingsReset.h"
 
 #include "BuildConfig.h"
 
@@ -13,10 +14,8 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <csignal>
 #include <functional>
 
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <QtEndian>
@@ -62,6 +61,18 @@ protected:
         a.prefsCheckStatusAndAlarm = true;
         a.noUpdateCheck = true;
         a.lastUpdateCheckVersion = 250;
+    }
+
+    // Values off what reading a missing or cut file gives for the fields it
+    // sets, so that a reading that left them alone would show.
+    static void offTheDefaults(App &a)
+    {
+        a.updateSecs = 0;
+        a.prefsUserNameMarkers.clear();
+        a.prefsAddressMarkers = "labels.example";
+        a.prefsPortMarkers = "8075";
+        a.prefsMarkerRangeLow = 100;
+        a.prefsMarkerRangeHigh = 0;
     }
 
     static void writeFile(const QByteArray &bytes)
@@ -156,11 +167,14 @@ TEST_F(PrefsFileTest, LayoutMatchesTheFixedFieldOrder)
 TEST_F(PrefsFileTest, EmptySettingsGiveTheSmallestFile)
 {
     app().prefsUserNameMarkers.clear();
+    app().prefsAddressMarkers.clear();
+    app().prefsPortMarkers.clear();
     EXPECT_EQ(PrefsFile::encode(app()).size(), 40448);
 }
 
 TEST_F(PrefsFileTest, NoFileGivesTheDefaults)
 {
+    offTheDefaults(app());
     app().ReadPrefs();
     const App &a = app();
     EXPECT_EQ(a.numberOfKiwiSDR, 1);
@@ -221,7 +235,8 @@ TEST_F(PrefsFileTest, ReadingAdjustsOutOfRangeValues)
         fillEveryField(app());
         c.set(app());
         const QByteArray bytes = PrefsFile::encode(app());
-        resetSettings();
+        // Read over values that differ from what the reading must give.
+        fillEveryField(app());
         PrefsFile::decode(bytes, app());
         c.check(app());
     }
@@ -251,12 +266,13 @@ TEST_F(PrefsFileTest, LongTextIsCutAtACharacterBoundary)
     EXPECT_EQ(QString::fromUtf8(encoded.mid(1)), QString(127, QChar(0x00f8)));
 
     app().ignoreIP = QString(300, QLatin1Char('x'));
+    app().prefsUserNameMarkers = QStringLiteral("observer");
     app().numberOfKiwiSDR = 0;
     const QByteArray bytes = PrefsFile::encode(app());
     resetSettings();
     PrefsFile::decode(bytes, app());
     EXPECT_EQ(app().ignoreIP, QString(255, QLatin1Char('x')));
-    EXPECT_EQ(app().prefsUserNameMarkers, QStringLiteral("name")); // the stream stayed in step
+    EXPECT_EQ(app().prefsUserNameMarkers, QStringLiteral("observer")); // the stream stayed in step
 }
 
 TEST_F(PrefsFileTest, OnlyConfiguredReceiversAreStored)
@@ -278,6 +294,7 @@ TEST_F(PrefsFileTest, FileCutAtAnyByteReadsWithoutCrashing)
     const qsizetype meaningful = whole.size() - 40000;
     for (qsizetype length = 0; length <= meaningful; ++length) {
         resetSettings();
+        offTheDefaults(app());
         writeFile(whole.left(length));
         app().ReadPrefs();
         const App &a = app();
@@ -295,6 +312,7 @@ TEST_F(PrefsFileTest, FileCutAtAnyByteReadsWithoutCrashing)
     }
     // Cut before the receiver count: the default receiver.
     resetSettings();
+    offTheDefaults(app());
     writeFile(whole.left(405));
     app().ReadPrefs();
     EXPECT_EQ(app().numberOfKiwiSDR, 1);
@@ -383,16 +401,12 @@ TEST_F(PrefsFileTest, FailedWriteKeepsThePreviousFile)
     file.close();
 
     // A file-size limit makes the write fail part way (for root too).
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    app().updateSecs = 99;
-    app().WritePrefs();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.isSet());
+        app().updateSecs = 99;
+        app().WritePrefs();
+    }
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -431,7 +445,9 @@ TEST_F(PrefsFileTest, PipeInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
 {
     const QByteArray name = QFile::encodeName(PrefsFile::path());
     ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    const MainWindowOfTheTest ownWindow;
     window1().TextAreaDebug()->clear();
+    offTheDefaults(app());
     ASSERT_TRUE(finishesWithin(hangBoundMs, [] { app().ReadPrefs(); })) << "reading the settings blocked";
     EXPECT_EQ(app().numberOfKiwiSDR, 1);
     EXPECT_EQ(app().url, QList<QString>{QString::fromUtf8(BuildConfig::defaultReceiver)});

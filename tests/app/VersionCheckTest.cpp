@@ -1,5 +1,4 @@
 #include "DialogAnswerer.h"
-#include "SettingsReset.h"
 
 #include "app/App.h"
 #include "app/VersionCheck.h"
@@ -8,6 +7,8 @@
 #include "platform/TextUtil.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
+#include "support/MainWindowOfTheTest.h"
+#include "support/SettingsReset.h"
 #include "support/UrlCatcher.h"
 
 #include <QPointer>
@@ -22,12 +23,12 @@ namespace {
 class VersionCheckTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { app().versionServer = server.address(); }
+    void TearDown() override
     {
         resetSettings();
-        app().versionServer = server.address();
+        app().versionServer = previousVersionServer;
     }
-    void TearDown() override { resetSettings(); }
 
     // Runs one check to its end: the object deletes itself when done.
     void runCheck(const QByteArray &reply)
@@ -45,6 +46,7 @@ protected:
             + QStringLiteral("%1%2").arg(os.major, 2, 10, QLatin1Char('0')).arg(os.minor, 2, 10, QLatin1Char('0')).left(4);
     }
 
+    const QString previousVersionServer = app().versionServer;
     LocalHttpServer server;
 };
 
@@ -172,6 +174,7 @@ TEST_F(VersionCheckTest, AWordTooLongForAVersionShowsNoDialog)
     } cases[] = {{VersionCheck::maxWordLength, true},
                  {VersionCheck::maxWordLength + 1, false},
                  {4000000, false}};
+    const MainWindowOfTheTest ownWindow;
     QTextEdit *debug = window1().TextAreaDebug();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);

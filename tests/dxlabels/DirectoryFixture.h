@@ -1,10 +1,13 @@
 #pragma once
 
+#include "EndDirectoryDownload.h"
+
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "dxlabels/WindowFavoriteKiwis.h"
 #include "support/FakeDirectoryServer.h"
+#include "support/SettingsReset.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +18,8 @@
 #include <gtest/gtest.h>
 
 // The editor's directory is a fake server and its favourites are files the
-// test writes; every window the test opened is closed afterwards.
+// test writes; every window the test opened is closed afterwards, and the
+// settings, the directory's address and its download are as before.
 class DirectoryFixture : public ::testing::Test
 {
 public:
@@ -53,13 +57,13 @@ protected:
         }
         if (WindowDxLabels *editor = existingWindowDxLabels())
             editor->close();
-        for (QMessageBox *box : visibleBoxes(QStringLiteral("KiwiListErrorBox")))
-            box->close();
+        endDirectoryDownload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         removeFavouriteFiles();
         KiwiListClass::setDirectoryUrlForTesting(previousUrl);
     }
 
+    CleanSettings settings;
     FakeDirectoryServer server;
 
 private:

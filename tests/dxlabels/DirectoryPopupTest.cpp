@@ -3,10 +3,11 @@
 #include "dxlabels/FavoritesFile.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
-#include "mainwindow/AppSettingsReset.h"
 #include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/HangBound.h"
+#include "support/RoundTrip.h"
+#include "support/SettingsReset.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,7 +149,7 @@ TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
 // main window's Debug tab names the cause.
 TEST_F(DirectoryPopupTest, PageOverTheBodyLimitLeavesADebugLine)
 {
-    resetWindowSettings();
+    resetSettings();
     Window1 main;
     server.setPage(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
     windowDxLabels();
@@ -177,7 +178,8 @@ TEST_F(DirectoryPopupTest, ReplacedDownloadIsDroppedSoFavouritesStandOnce)
     QPointer<KiwiListClass> latest = app().theKiwiList;
     QSignalSpy received(latest.data(), &KiwiListClass::listReceived);
     ASSERT_TRUE(received.wait(hangBoundMs));
-    QTest::qWait(50);
+    // The replaced download's page, had it been read, would be in by now.
+    ASSERT_TRUE(roundTrip(server.port()));
     EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "Dir One", "Dir Two"}));
 }
 

@@ -1,3 +1,5 @@
+#include "EndDirectoryDownload.h"
+
 // The label list sorts when the user clicks a heading with the mouse.
 #include "app/App.h"
 #include "dxlabels/DxLabelRows.h"
@@ -5,6 +7,7 @@
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
 #include "support/HangBound.h"
+#include "support/SettingsReset.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -21,6 +24,8 @@ using Column = DxLabelRows::Column;
 class DxLabelSortTest : public ::testing::Test
 {
 protected:
+    CleanSettings settings;
+
     void SetUp() override
     {
         ASSERT_TRUE(receiver.listen());
@@ -41,7 +46,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return list()->rowCount() == 3; }, hangBoundMs));
     }
 
-    void TearDown() override { delete window; }
+    void TearDown() override
+    {
+        delete window;
+        endDirectoryDownload();
+    }
 
     ListBox *list() const { return window->ListboxMarkers; }
 

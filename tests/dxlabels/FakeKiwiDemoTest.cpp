@@ -1,5 +1,7 @@
 // What build/fake-kiwi shows a newcomer besides its users: the SNR history
 // and the DX labels, read by the program's own parser and editor.
+#include "EndDirectoryDownload.h"
+
 #include "app/App.h"
 #include "dxlabels/DxLabelRows.h"
 #include "dxlabels/WindowDxLabels.h"
@@ -9,6 +11,7 @@
 #include "support/FakeKiwiDemo.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
+#include "support/SettingsReset.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,11 +24,13 @@
 namespace {
 
 struct FakeKiwiDemoTest : ::testing::Test {
+    CleanSettings settings;
     const QDateTime end{QDate(2024, 3, 7), QTime(9, 0)};
     FakeReceiver kiwi;
     FakeKiwiDemo demo{kiwi, end};
 
     void SetUp() override { ASSERT_TRUE(kiwi.start()); }
+    void TearDown() override { endDirectoryDownload(); }
 };
 
 TEST_F(FakeKiwiDemoTest, SnrPageIsDaysOfHourlySamplesTheProgramReads)

@@ -7,6 +7,7 @@
 #include "mainwindow/ListBox.h"
 #include "mainwindow/Window1.h"
 #include "support/FakeDirectoryServer.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/HangBound.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ TEST_F(FavoriteKiwisWindowTest, FileStartingWithFfFeKeepsItsFavourites)
 // file as it was instead of replacing it with the (empty) list.
 TEST_F(FavoriteKiwisWindowTest, FileThatCouldNotBeReadIsNeverReplaced)
 {
+    const MainWindowOfTheTest ownWindow; // its Debug tab says why
     const QByteArray name = QFile::encodeName(path);
     QByteArray large = "a;8073;A\n# kept by hand\n";
     large += QByteArray(FavoritesFile::maxFileBytes, 'z') + '\n';

@@ -1,6 +1,7 @@
 #include "dxlabels/FavoritesFile.h"
 
 #include "platform/Folders.h"
+#include "support/FileSizeLimit.h"
 #include "support/FinishesWithin.h"
 #include "support/HangBound.h"
 
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -106,16 +105,13 @@ TEST(FavoritesFile, FailedWriteKeepsTheOldFile)
     putFile(path, "old;8073;Old\n");
     // A file-size limit makes the new file's write fail half-way (as a full
     // disk would), whatever rights the test runs with.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QStringList row{QString(100, QLatin1Char('n')), "1", "New"};
-    const bool written = FavoritesFile::write(path, {row});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.isSet());
+        const QStringList row{QString(100, QLatin1Char('n')), "1", "New"};
+        written = FavoritesFile::write(path, {row});
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(contents(path), QByteArray("old;8073;Old\n"));
 }

@@ -1,3 +1,5 @@
+#include "EndDirectoryDownload.h"
+
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "dxlabels/DxLabelRows.h"
@@ -6,6 +8,7 @@
 #include "mainwindow/BoundedTextArea.h"
 #include "mainwindow/ListBox.h"
 #include "support/FakeDxReceiver.h"
+#include "support/SettingsReset.h"
 #include "support/SocketFlood.h"
 #include "support/HangBound.h"
 #include "support/WebsocketTestFrames.h"
@@ -22,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +67,7 @@ private:
 };
 
 struct WindowDxLabelsTest : ::testing::Test {
+    CleanSettings settings;
     FakeDxReceiver receiver;
     QPointer<WindowDxLabels> window;
     QStringList statuses;
@@ -83,7 +88,11 @@ struct WindowDxLabelsTest : ::testing::Test {
         QObject::connect(window, &WindowDxLabels::statusChanged, [this](const QString &s) { statuses << s; });
     }
 
-    void TearDown() override { delete window; }
+    void TearDown() override
+    {
+        delete window;
+        endDirectoryDownload();
+    }
 
     QStringList logRows() const
     {
@@ -225,8 +234,13 @@ TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
     };
     const QStringList sent = sentByUser();
     window->PushButtonDelete->click();
-    QTest::qWait(50);
-    EXPECT_EQ(sentByUser(), sent) << "the emptied id sends nothing";
+    // A later deletion goes over the same connection: anything the first
+    // click sent would have come before it.
+    window->TextFieldGID->setText("101");
+    window->PushButtonDelete->click();
+    ASSERT_TRUE(waitForLabels(1));
+    EXPECT_EQ(sentByUser().mid(sent.size()).filter("SET DX_UPD"), QStringList{"SET DX_UPD g=101 f=-1"})
+        << "the emptied id sends nothing";
 }
 
 TEST_F(WindowDxLabelsTest, LongLabelReachesTheReceiverWhole)
@@ -317,8 +331,8 @@ TEST_F(WindowDxLabelsTest, RefusedUpgradeSendsNoAuthorisation)
 {
     receiver.options.acceptUpgrade = false;
     window->PushButtonConnect->click();
+    // The reply is shown and judged in one step: what follows needs no wait.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea1->toPlainText().contains("404 Not Found"); }, hangBoundMs));
-    QTest::qWait(50);
     EXPECT_EQ(window->LabelStatus->text(), "Connected");
     EXPECT_FALSE(logRows().contains("SendSetAuthorization"));
     EXPECT_TRUE(commands().isEmpty());
@@ -350,7 +364,7 @@ TEST_F(WindowDxLabelsTest, MalformedFramesLeaveTheEditorRunning)
     statuses.clear();
     connectAndLoad();
     receiver.current()->sendRaw(QByteArray("\x82\x7E\x01", 3));
-    QTest::qWait(20);
+    EVENTUALLY_EQ(window->audioWebsocket->BytesInInputBuffer(), 3); // the cut header is read first
     qobject_cast<QTcpSocket *>(receiver.current()->parent())->disconnectFromHost();
     ASSERT_TRUE(waitForStatus("Disconnected"));
     EXPECT_TRUE(logRows().last().startsWith("Audio Socket Error "));
@@ -695,6 +709,8 @@ TEST_F(WindowDxLabelsTest, ClosingWhileConnectedDisconnects)
 }
 
 struct WindowSettingsTest : ::testing::Test {
+    CleanSettings settings;
+
     void SetUp() override
     {
         App &a = app();
@@ -705,6 +721,7 @@ struct WindowSettingsTest : ::testing::Test {
         a.prefsMarkerRangeLow = -5;
         a.prefsMarkerRangeHigh = 25000;
     }
+    void TearDown() override { endDirectoryDownload(); }
 };
 
 TEST_F(WindowSettingsTest, OpenRestoresTheFieldsAndTables)
@@ -789,6 +806,7 @@ TEST(DxLabelsMenu, FileItemOpensOneEditor)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QString::fromUtf8("DX Labels…"));
     ASSERT_EQ(existingWindowDxLabels(), nullptr);
+    const auto endDownload = qScopeGuard(endDirectoryDownload);
     EXPECT_TRUE(mainMenuBar().dispatch("FileDxLabels", nullptr));
     WindowDxLabels *opened = existingWindowDxLabels();
     ASSERT_NE(opened, nullptr);

@@ -3,6 +3,8 @@
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
 #include "support/RecordingNotifier.h"
+#include "support/SettingsReset.h"
+#include "support/TestRunAddresses.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 
 // Every test program runs inside a real App (the settings store) with Qt's
 // test paths, so no test touches the user's own preferences or documents.
+// What is set here is the state each test starts from and puts back.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,7 +23,7 @@ int main(int argc, char **argv)
     // Test programs share one session bus; a notice posted by one must not
     // land in another's fake notification server. Tests of the bus install
     // the real notifier themselves.
-    app.setNotifier(std::make_unique<RecordingNotifier>());
+    installRecordingNotifier();
     QTemporaryDir programFolder;
     Folders::setProgramFolderForTesting(programFolder.path());
     QTemporaryDir documentsFolder;
@@ -29,11 +32,10 @@ int main(int argc, char **argv)
     Folders::setPreferencesFolderForTesting(preferencesFolder.path());
     QTemporaryDir applicationDataFolder;
     Folders::setApplicationDataFolderForTesting(applicationDataFolder.path());
-    // No test may reach the public receiver directory: unless a test starts a
-    // directory server of its own, downloads go to a closed local port.
-    KiwiListClass::setDirectoryUrlForTesting(QStringLiteral("http://127.0.0.1:1/public/"));
-    // Nothing listens on the discard port: a test that chooses the Rankings
-    // tab without a list server of its own reaches no outside address.
-    Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
+    KiwiListClass::setDirectoryUrlForTesting(TestRunAddresses::directoryUrl);
+    Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
+    app.versionServer = TestRunAddresses::versionServer;
+    // Every test starts from these settings and leaves them so.
+    resetSettings();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
-#include "AppSettingsReset.h"
+#include "app/App.h"
 #include "mainwindow/ReceiverSetup.h"
+#include "support/SettingsReset.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(ReceiverSetup, AtMostOneReceiverPerSlotIsSelected)
 
 TEST(ReceiverSetup, ApplyGrowsAllArraysTogetherAndNeverShrinks)
 {
-    resetWindowSettings();
+    const CleanSettings settings;
     App &a = app();
     QList<Row> five;
     for (int i = 0; i < 5; ++i)

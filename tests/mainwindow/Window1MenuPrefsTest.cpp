@@ -66,7 +66,7 @@ TEST_F(Window1MenuPrefs, WhatUpdateAppliedIsWhatTheNextStartShows)
     window.reset();
 
     app().WritePrefs();
-    resetWindowSettings();
+    resetSettings(false); // the file stays for the reading
     app().ReadPrefs();
 
     open();

@@ -211,7 +211,7 @@ TEST_F(Window1Setup, RefreshField)
         {"0", 4, 4000},   {"", 4, 4000},     {"-3", 4, 4000},
     };
     for (const Case &c : cases) {
-        resetWindowSettings();
+        resetSettings();
         open();
         window->InitSetup();
         window->TextFieldUpdateRate()->setText(QString::fromLatin1(c.text));
@@ -289,7 +289,7 @@ TEST_F(Window1Setup, StartupFillRestoresALargeEnoughStoredSize)
         {0, 0, {866, 600}},
     };
     for (const Case &c : cases) {
-        resetWindowSettings();
+        resetSettings();
         app().prefsWindowWidth = c.width;
         app().prefsWindowHeight = c.height;
         open();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AppSettingsReset.h"
+#include "app/App.h"
 #include "mainwindow/Window1.h"
+#include "support/SettingsReset.h"
 
 #include <QSignalBlocker>
 #include <QTcpServer>
@@ -17,12 +18,12 @@
 class WindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { resetWindowSettings(); }
+    void SetUp() override { resetSettings(); }
 
     void TearDown() override
     {
         window.reset();
-        resetWindowSettings();
+        resetSettings();
     }
 
     // The port of local listener i, started on first use; connections to it

@@ -2,6 +2,8 @@
 #include "platform/PlainHttpRequest.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
+#include "support/RoundTrip.h"
+#include "support/SlowLinkGate.h"
 
 #include <QSignalSpy>
 #include <QNetworkReply>
@@ -82,10 +84,12 @@ TEST(HttpSocket, ErrorStatusIsStillAPage)
 
 TEST(HttpSocket, NewGetAbandonsTheOutstandingRequest)
 {
+    SlowLinkGate never; // the first request is never answered
     LocalHttpServer server;
-    server.setHandler([](const LocalHttpServer::Request &r) {
+    server.setHandler([&](const LocalHttpServer::Request &r) {
         LocalHttpServer::Response response{200, r.target};
-        response.hold = r.target == "/slow";
+        if (r.target == "/slow")
+            response.slowLink = SlowLink{-1, false, &never, true};
         return response;
     });
     RecordingSocket socket;
@@ -95,7 +99,8 @@ TEST(HttpSocket, NewGetAbandonsTheOutstandingRequest)
     EVENTUALLY_EQ(server.requests().size(), 1);
     socket.get(server.address(QStringLiteral("/fast")));
     ASSERT_TRUE(pages.wait(hangBoundMs));
-    QTest::qWait(50); // give a stray delivery of the first request a chance to show
+    // The first request's connection is closed: nothing of it can follow.
+    EVENTUALLY_TRUE(never.allEnded());
 
     EXPECT_EQ(socket.bodies, QList<QByteArray>{"/fast"});
     EXPECT_EQ(pages.size(), 1);
@@ -105,11 +110,13 @@ TEST(HttpSocket, NewGetAbandonsTheOutstandingRequest)
 TEST(HttpSocket, AbandonDeliversNothing)
 {
     LocalHttpServer server;
+    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
     RecordingSocket socket;
     socket.get(server.address(QStringLiteral("/x")));
     socket.abandon();
     EXPECT_FALSE(socket.isBusy());
-    QTest::qWait(100);
+    // Had the request gone on, its answer would be in before this one.
+    ASSERT_TRUE(roundTrip(server.port()));
     EXPECT_TRUE(socket.bodies.isEmpty());
     EXPECT_TRUE(socket.errors.isEmpty());
 }
@@ -139,7 +146,8 @@ TEST(HttpSocket, OversizedBodyIsAnError)
         ASSERT_TRUE(errors.wait(hangBoundMs)) << c.name;
         EXPECT_EQ(errors[0][0].toInt(), HttpSocket::bodyTooLargeError) << c.name;
         EXPECT_TRUE(socket.bodies.isEmpty()) << c.name;
-        QTest::qWait(50);
+        // The rest of the reply and the close come to nothing.
+        ASSERT_TRUE(roundTrip(server.port())) << c.name;
         EXPECT_EQ(socket.errors.size(), 1) << c.name;
     }
 }
@@ -226,26 +234,39 @@ const QByteArray slowBody(4000, 'x');
 // How the peer goes on after its stall, once the request has been given up.
 const struct {
     const char *name;
-    SlowLink link;
+    bool goesOn;
+    bool closeInstead;
 } slowPeers[] = {
-    {"rest later", {300, false}},
-    {"closes later", {300, true}},
-    {"stalls for good", {-1, false}},
+    {"rest later", true, false},
+    {"closes later", true, true},
+    {"stalls for good", false, false},
 };
 
-LocalHttpServer::Response slowAnswer(const LocalHttpServer::Request &r, const SlowLink &link)
+// Answers "/slow" over a slow link held at gate; anything else at once.
+LocalHttpServer::Handler slowAnswers(SlowLinkGate &gate, bool closeInstead = false)
 {
-    LocalHttpServer::Response response{200, r.target == "/slow" ? slowBody : r.target};
-    if (r.target == "/slow")
-        response.slowLink = link;
-    return response;
+    return [&gate, closeInstead](const LocalHttpServer::Request &r) {
+        LocalHttpServer::Response response{200, r.target == "/slow" ? slowBody : r.target};
+        if (r.target == "/slow")
+            response.slowLink = SlowLink{-1, closeInstead, &gate};
+        return response;
+    };
+}
+
+// Waits until the server has sent the head and half the body, and the
+// client has read them.
+bool halfRead(const LocalHttpServer &server)
+{
+    return eventually([&] { return server.requests().size() == 1; }) && roundTrip(server.port());
 }
 
 } // namespace
 
 // A receiver on a slow link sends a head and half a body, then stalls past
 // the next poll. However the request is given up, nothing of it arrives and
-// nothing reaches the request's parts once they are gone.
+// nothing reaches the request's parts once they are gone. The peer goes on
+// only after that, and the test waits until its link is over: the client has
+// closed it, after reading anything that came or having thrown it away.
 TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
 {
     using GiveUp = std::function<void(std::unique_ptr<RecordingSocket> &, const LocalHttpServer &)>;
@@ -261,16 +282,19 @@ TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
     for (const auto &way : ways) {
         for (const auto &peer : slowPeers) {
             SCOPED_TRACE(std::string(way.name) + ", " + peer.name);
+            SlowLinkGate rest;
             LocalHttpServer server;
-            server.setHandler([&](const LocalHttpServer::Request &r) { return slowAnswer(r, peer.link); });
+            server.setHandler(slowAnswers(rest, peer.closeInstead));
             auto socket = std::make_unique<RecordingSocket>();
             socket->get(server.address("/slow"));
-            EVENTUALLY_EQ(server.requests().size(), 1);
-            QTest::qWait(100); // the half body is read
+            ASSERT_TRUE(halfRead(server));
 
             way.giveUp(socket, server);
-            QTest::qWait(500); // past the peer's rest or close
+            if (peer.goesOn)
+                rest.open();
+            EVENTUALLY_TRUE(rest.allEnded());
             if (socket) {
+                EVENTUALLY_EQ(socket->bodies.size(), way.expected.size());
                 EXPECT_EQ(socket->bodies, way.expected);
                 EXPECT_TRUE(socket->errors.isEmpty());
             }
@@ -279,13 +303,15 @@ TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
 }
 
 // The request itself, deleted or cancelled in the middle of a body, says
-// nothing more: its connection's closing reports do not reach it.
+// nothing more: its connection's closing reports do not reach it, nor the
+// rest that the peer sends afterwards.
 TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
 {
     for (const bool deleteIt : {true, false}) {
         SCOPED_TRACE(deleteIt ? "deleted" : "cancelled");
+        SlowLinkGate rest;
         LocalHttpServer server;
-        server.setHandler([](const LocalHttpServer::Request &r) { return slowAnswer(r, {200, false}); });
+        server.setHandler(slowAnswers(rest));
         QObject owner;
         auto *request = new PlainHttpRequest(HttpSocket::urlFromText(server.address("/slow")),
                                              HttpSocket::defaultMaxBodySize, &owner);
@@ -293,14 +319,14 @@ TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
         QObject::connect(request, &PlainHttpRequest::finished, &owner, [&] { ++said; });
         QObject::connect(request, &PlainHttpRequest::failed, &owner, [&] { ++said; });
         request->start();
-        EVENTUALLY_EQ(server.requests().size(), 1);
-        QTest::qWait(100);
+        ASSERT_TRUE(halfRead(server));
 
         if (deleteIt)
             delete request;
         else
             request->cancel();
-        QTest::qWait(400);
+        rest.open();
+        EVENTUALLY_TRUE(rest.allEnded());
         EXPECT_EQ(said, 0);
     }
 }

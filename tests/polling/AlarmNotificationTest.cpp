@@ -3,10 +3,13 @@
 #include "platform/DBusNotifier.h"
 #include "support/FakeNotificationService.h"
 #include "support/HangBound.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/RecordingNotifier.h"
+#include "support/SettingsReset.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,19 +34,10 @@ class AlarmCheck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        saved = app().alarms;
-        savedUrl = app().url;
-        auto recording = std::make_unique<RecordingNotifier>();
-        notices = recording.get();
-        app().setNotifier(std::move(recording));
+        notices = &installRecordingNotifier();
         app().url = {QStringLiteral("kiwi-a.example"), QStringLiteral("kiwi-b.example")};
     }
-    void TearDown() override
-    {
-        app().alarms = saved;
-        app().url = savedUrl;
-        app().setNotifier(std::make_unique<DBusNotifier>());
-    }
+    void TearDown() override { installRecordingNotifier(); }
 
     QStringList posted() const
     {
@@ -53,8 +47,8 @@ protected:
         return out;
     }
 
-    QList<AlarmClass> saved;
-    QList<QString> savedUrl;
+    CleanSettings settings;
+    MainWindowOfTheTest ownWindow;
     RecordingNotifier *notices = nullptr;
 };
 
@@ -111,9 +105,10 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
     std::optional<FakeNotificationService> fake;
     ASSERT_TRUE(QTest::qWaitFor([&] { fake.emplace(); return fake->isRegistered(); }, hangBoundMs));
     FakeNotificationService &service = *fake;
+    const CleanSettings settings;
+    const MainWindowOfTheTest ownWindow;
     app().setNotifier(std::make_unique<DBusNotifier>());
-    const QList<AlarmClass> savedAlarms = app().alarms;
-    const QList<QString> savedUrl = app().url;
+    const auto recordingAgain = qScopeGuard([] { installRecordingNotifier(); });
     // An address no other test uses: other test programs on the same bus may post too.
     const QString address = QStringLiteral("alarm-road.example");
     app().url = {address};
@@ -136,9 +131,6 @@ TEST(AlarmDesktopNotice, ReachesTheNotificationService)
     EXPECT_EQ(calls[0].summary, u"14070.5 kHz"_qs);
     EXPECT_EQ(calls[0].body, u"alarm-road.example  RX:5"_qs);
     EXPECT_EQ(calls[0].soundName, u"Frog"_qs);
-
-    app().alarms = savedAlarms;
-    app().url = savedUrl;
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "app/App.h"
 #include "mainwindow/Window1.h"
-#include "platform/DBusNotifier.h"
 #include "platform/Folders.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/RecordingNotifier.h"
+#include "support/SettingsReset.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -26,35 +25,14 @@ protected:
     {
         ASSERT_TRUE(kiwi.start());
         kiwi.setChannelCount(4);
-        App &a = app();
-        saved = {a.numberOfKiwiSDR, a.url, a.port, a.alarms, a.ignoreIP};
         window1().Timer1()->stop(); // the test decides when a tick happens
-        a.numberOfKiwiSDR = 1;
-        a.url = {kiwi.address()};
-        a.port = {QString::number(kiwi.port())};
-        a.doSave = {false};
-        a.doNotifyLogonOff = {false};
-        a.doNotifyFreqChange = {false};
-        a.numLines = {0};
-        a.lastReceivedStatusTimestamp = {0};
-        a.kiwiStatusMsg = {QString()};
-        a.prefsCheckStatusAndAlarm = false;
-        a.ignoreIP.clear();
-        auto recording = std::make_unique<RecordingNotifier>();
-        notices = recording.get();
-        a.setNotifier(std::move(recording));
+        setReceivers({kiwi.address()}, {QString::number(kiwi.port())});
+        notices = &installRecordingNotifier();
     }
     void TearDown() override
     {
-        App &a = app();
-        a.numberOfKiwiSDR = saved.count;
-        a.url = saved.url;
-        a.port = saved.port;
-        a.alarms = saved.alarms;
-        a.ignoreIP = saved.ignoreIP;
-        a.setNotifier(std::make_unique<DBusNotifier>());
+        installRecordingNotifier();
         QFile::remove(ignorePath());
-        window1().Timer1()->start();
     }
 
     static QString ignorePath() { return QDir(Folders::documentsFolder()).filePath(u"tarnwick-ignore.txt"_qs); }
@@ -94,13 +72,8 @@ protected:
         return a;
     }
 
-    struct Saved
-    {
-        qint64 count = 0;
-        QList<QString> url, port;
-        QList<AlarmClass> alarms;
-        QString ignoreIP;
-    } saved;
+    CleanSettings settings;
+    MainWindowOfTheTest ownWindow;
     FakeReceiver kiwi;
     RecordingNotifier *notices = nullptr;
 };

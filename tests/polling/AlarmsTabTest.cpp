@@ -1,8 +1,9 @@
 #include "app/App.h"
 #include "mainwindow/ListBox.h"
 #include "mainwindow/Window1.h"
-#include "platform/DBusNotifier.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/RecordingNotifier.h"
+#include "support/SettingsReset.h"
 #include "support/RightClick.h"
 
 #include <QHeaderView>
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 // The Alarms tab of the one main window: a list that is only an editing
@@ -24,20 +23,10 @@ class AlarmsTab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedAlarms = app().alarms;
-        savedUrl = app().url;
-        list()->deleteAllRows();
-        auto recording = std::make_unique<RecordingNotifier>();
-        notices = recording.get();
-        app().setNotifier(std::move(recording));
+        list(); // made with no alarms: the tests change the settings behind its back
+        notices = &installRecordingNotifier();
     }
-    void TearDown() override
-    {
-        list()->deleteAllRows();
-        app().alarms = savedAlarms;
-        app().url = savedUrl;
-        app().setNotifier(std::make_unique<DBusNotifier>());
-    }
+    void TearDown() override { installRecordingNotifier(); }
 
     static Window1 &w() { return window1(); }
     static ListBox *list() { return window1().ListboxAlarms(); }
@@ -68,8 +57,8 @@ protected:
         return list()->viewport()->mapTo(list(), QPoint(5, list()->rowViewportPosition(row) + 2));
     }
 
-    QList<AlarmClass> savedAlarms;
-    QList<QString> savedUrl;
+    CleanSettings settings;
+    MainWindowOfTheTest ownWindow;
     RecordingNotifier *notices = nullptr;
 };
 

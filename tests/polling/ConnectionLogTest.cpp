@@ -5,10 +5,10 @@
 #include "support/FileSizeLimit.h"
 #include "support/FinishesWithin.h"
 #include "support/HangBound.h"
+#include "support/ScopedDefaultLocale.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,8 +20,7 @@ namespace {
 class ConnectionLogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-
+    const ScopedDefaultLocale locale{ScopedDefaultLocale::usEnglish()};
     const QDateTime moment{QDate(2026, 12, 13), QTime(7, 5, 9), Qt::UTC};
 };
 

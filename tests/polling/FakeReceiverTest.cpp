@@ -88,8 +88,9 @@ TEST_F(FakeReceiverTest, ScriptedFaults)
     FakeReceiver::Response silent;
     silent.noAnswer = true;
     kiwi.setOverride("/users", silent);
+    // The client gives up waiting; a closed connection would be another error.
     reply = fetch(kiwi, "/users", 300);
-    EXPECT_NE(reply.error, QNetworkReply::NoError);
+    EXPECT_EQ(reply.error, QNetworkReply::OperationCanceledError);
 
     FakeReceiver::Response dropped;
     dropped.dropConnection = true;

@@ -1,6 +1,7 @@
 #include "app/MainMenuBar.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/UrlCatcher.h"
 
 #include <QApplication>
@@ -54,9 +55,16 @@ QString ignoreFilePath()
     return QDir(Folders::documentsFolder()).filePath(QStringLiteral("tarnwick-ignore.txt"));
 }
 
-TEST(IgnoreFileLocation, ShowsThePathAlsoWithoutTheFile)
+// The command on the program's main window, with the file browser caught.
+class IgnoreFileLocation : public ::testing::Test
 {
-    UrlCatcher opened({QStringLiteral("file")});
+protected:
+    MainWindowOfTheTest ownWindow;
+    UrlCatcher opened{{QStringLiteral("file")}};
+};
+
+TEST_F(IgnoreFileLocation, ShowsThePathAlsoWithoutTheFile)
+{
     QFile::remove(ignoreFilePath());
     bool handled = false;
     const Shown shown = answerDialog(u"OK"_qs, [&] { handled = window1()._FileIgnoreFileLocation_Action(); });
@@ -70,9 +78,8 @@ TEST(IgnoreFileLocation, ShowsThePathAlsoWithoutTheFile)
     EXPECT_TRUE(opened.opened.isEmpty());
 }
 
-TEST(IgnoreFileLocation, OpenFolderOpensTheDocumentsFolderForAMissingFile)
+TEST_F(IgnoreFileLocation, OpenFolderOpensTheDocumentsFolderForAMissingFile)
 {
-    UrlCatcher opened({QStringLiteral("file")});
     QFile::remove(ignoreFilePath());
     bool handled = false;
     answerDialog(u"Open folder"_qs, [&] { handled = window1()._FileIgnoreFileLocation_Action(); });
@@ -81,9 +88,8 @@ TEST(IgnoreFileLocation, OpenFolderOpensTheDocumentsFolderForAMissingFile)
     EXPECT_EQ(opened.opened[0], QUrl::fromLocalFile(QFileInfo(ignoreFilePath()).absolutePath()));
 }
 
-TEST(IgnoreFileLocation, FileMenuItemRunsTheCommand)
+TEST_F(IgnoreFileLocation, FileMenuItemRunsTheCommand)
 {
-    UrlCatcher opened({QStringLiteral("file")});
     bool handled = false;
     const Shown shown = answerDialog(u"OK"_qs, [&] {
         handled = mainMenuBar().dispatch(QStringLiteral("FileIgnoreFileLocation"), &window1());
@@ -93,9 +99,8 @@ TEST(IgnoreFileLocation, FileMenuItemRunsTheCommand)
     EXPECT_EQ(menuItem(QStringLiteral("FileIgnoreFileLocation"))->text(), u"Location Of Ignore File"_qs);
 }
 
-TEST(IgnoreFileLocation, PathWithShellCharactersIsNeverRunAsACommand)
+TEST_F(IgnoreFileLocation, PathWithShellCharactersIsNeverRunAsACommand)
 {
-    UrlCatcher opened({QStringLiteral("file")});
     const QString folder = QDir(Folders::documentsFolder()).filePath(u"odd \"$(touch pwned)`x`\\ name"_qs);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString missing = QDir(folder).filePath(u"tarnwick-ignore.txt"_qs);

@@ -2,6 +2,8 @@
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
 #include "polling/IgnoreRules.h"
+#include "support/MainWindowOfTheTest.h"
+#include "support/SettingsReset.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,19 +83,12 @@ class IgnoreWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedPrefix = app().ignoreIP;
-        savedCount = app().numberOfKiwiSDR;
-        app().numberOfKiwiSDR = 0; // a tick then polls nothing
+        // With no receiver configured a tick polls nothing.
         window1().Timer1()->stop();  // the test decides when a tick happens
         QFile::remove(path());
         tick();
     }
-    void TearDown() override
-    {
-        app().ignoreIP = savedPrefix;
-        app().numberOfKiwiSDR = savedCount;
-        QFile::remove(path());
-    }
+    void TearDown() override { QFile::remove(path()); }
 
     static void tick() { window1().Timer1_Action(); }
 
@@ -105,8 +100,8 @@ protected:
         file.write(content);
     }
 
-    QString savedPrefix;
-    qint64 savedCount = 0;
+    CleanSettings settings;
+    MainWindowOfTheTest ownWindow;
 };
 
 TEST_F(IgnoreWindow, FileInDocumentsFolderAppliesFromTheNextTick)

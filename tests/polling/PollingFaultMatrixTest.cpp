@@ -1,5 +1,8 @@
 #include "PollingFixture.h"
 
+#include "support/RoundTrip.h"
+#include "support/SlowLinkGate.h"
+
 #include <QTest>
 
 // One receiver misbehaves in one way while another answers normally: the
@@ -62,7 +65,8 @@ TEST_P(PollingFaultMatrix, OthersKeepPollingAndNothingIsLost)
         kiwi(0).retune(0, 7000000 + tick * 1000, "usb");
         kiwi(1).retune(0, 9400000 + tick * 1000, "usb");
         tickAndWait(t0.addSecs(5 * tick), {1});
-        QTest::qWait(50); // let stray bytes from the faulty one arrive
+        // Whatever the faulty one has sent by now has been handled.
+        ASSERT_TRUE(roundTrip(kiwi(1).port()));
     }
 
     EXPECT_EQ(fileText("LOGDATA1.TXT").count('\n'), 4) << "the healthy receiver missed a tick";
@@ -93,9 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         Fault{"AnswersAfterThePeriod",
               [](FakeReceiver &k) {
+                  // Each answer comes once the next tick's request is in. It
+                  // tells of a retune, so one that was taken would finish a
+                  // segment in the records.
+                  k.retune(0, 7050000, "usb");
                   FakeReceiver::Response r = reply(200, k.usersBody());
-                  r.delayMs = 8000;
+                  auto *late = new SlowLinkGate(&k);
+                  r.slowLink = SlowLink{-1, false, late, true};
                   k.setOverride("/users", r);
+                  QObject::connect(&k, &FakeReceiver::requestReceived, late, [late](const QByteArray &path) {
+                      if (path == "/users")
+                          late->release();
+                  });
               }},
         Fault{"Http500", [](FakeReceiver &k) { k.setOverride("/users", reply(500, "<html>500 Internal Server Error</html>\n")); }},
         Fault{"FiftyMegabyteBody",

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "support/HangBound.h"
+#include "support/SettingsReset.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,10 @@
 
 void PollingFixture::SetUp()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     window.Timer1()->stop(); // the test drives every tick
+    m_previousProgramFolder = Folders::programFolder();
     Folders::setProgramFolderForTesting(programFolder.path());
-    auto notifier = std::make_unique<RecordingNotifier>();
-    m_notifier = notifier.get();
-    app().setNotifier(std::move(notifier));
+    m_notifier = &installRecordingNotifier();
     m_now = t0;
     window.setPollingClock([this] { return m_now; });
 
@@ -40,9 +39,11 @@ void PollingFixture::TearDown()
         socket->abandon();
     for (MyHTTPStatusSocket *socket : window.myStatusSockets)
         socket->abandon();
-    app().numberOfKiwiSDR = 0;
     window.setPollingClock({});
     m_kiwis.clear();
+    installRecordingNotifier();
+    Folders::setProgramFolderForTesting(m_previousProgramFolder);
+    resetSettings();
 }
 
 void PollingFixture::configureReceivers(int count, bool save, bool notifyLogon, bool notifyFreq)

@@ -6,10 +6,11 @@
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
 #include "support/FakeReceiver.h"
+#include "support/MainWindowOfTheTest.h"
 #include "support/RecordingNotifier.h"
+#include "support/ScopedDefaultLocale.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 // The real main window's polling against fake receivers on 127.0.0.1, with
-// a clock the test sets and a notifier that records what is posted.
+// a clock the test sets, a notifier that records what is posted and the
+// program's folder in a folder of the test's own. When the test ends the
+// window goes and the settings, the folder and the locale are as before.
 class PollingFixture : public ::testing::Test
 {
 protected:
@@ -51,6 +54,9 @@ protected:
 
     static double timeValue(const QDateTime &at) { return TimeValue::fromDateTime(at); }
 
+    // Texts are compared as written in US English.
+    ScopedDefaultLocale locale{ScopedDefaultLocale::usEnglish()};
+    MainWindowOfTheTest ownWindow;
     Window1 &window = window1();
     const QDateTime t0{QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC};
     QTemporaryDir programFolder;
@@ -59,4 +65,5 @@ private:
     std::vector<std::unique_ptr<FakeReceiver>> m_kiwis;
     RecordingNotifier *m_notifier = nullptr;
     QDateTime m_now;
+    QString m_previousProgramFolder;
 };

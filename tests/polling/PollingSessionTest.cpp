@@ -3,6 +3,7 @@
 #include "platform/DBusNotifier.h"
 #include "support/FakeNotificationService.h"
 #include "support/HangBound.h"
+#include "support/SlowLinkGate.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,9 +228,11 @@ TEST_F(PollingFixture, SlowerThanThePeriodNeverDelivers)
 {
     configureReceivers(1);
     kiwi(0).connectUser(0, owl());
+    // Each answer comes only after the next tick, once the test lets it go.
+    SlowLinkGate late;
     FakeReceiver::Response slow;
     slow.body = kiwi(0).usersBody();
-    slow.delayMs = 300;
+    slow.slowLink = SlowLink{-1, false, &late, true};
     kiwi(0).setOverride("/users", slow);
     QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
     QSignalSpy requests(&kiwi(0), &FakeReceiver::requestReceived);
@@ -241,7 +244,10 @@ TEST_F(PollingFixture, SlowerThanThePeriodNeverDelivers)
             ASSERT_TRUE(requests.wait(hangBoundMs));
     }
     window.mySockets[0]->abandon();
-    QTest::qWait(400);
+    late.open();
+    // Every answer has reached a connection already given up.
+    EVENTUALLY_TRUE(late.allEnded());
+    EXPECT_EQ(late.held(), 3);
     EXPECT_TRUE(pages.isEmpty());
     EXPECT_TRUE(logRows(0).isEmpty());
     EXPECT_EQ(app().lastReceivedStatusTimestamp[0], 0.0);

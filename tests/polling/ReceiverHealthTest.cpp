@@ -1,8 +1,7 @@
 #include "platform/TimeValue.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/ReceiverHealth.h"
-
-#include <QLocale>
+#include "support/ScopedDefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +52,7 @@ TEST(ReceiverHealth, OkTextSeparators)
 
 TEST(ReceiverHealth, NoReplyTextTruncatesSeconds)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedDefaultLocale locale(ScopedDefaultLocale::usEnglish());
     const double last = TimeValue::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
     const QString text = ReceiverHealth::noReplyText(last, last + 60.7);
     EXPECT_TRUE(text.startsWith("No reply since ")) << text.toStdString();

@@ -1,6 +1,7 @@
 #include "PollingFixture.h"
 
 #include "support/HangBound.h"
+#include "support/RoundTrip.h"
 #include "support/SlowLink.h"
 #include "support/SlowLinkGate.h"
 
@@ -57,24 +58,25 @@ protected:
         constexpr int ticks = 5;
         for (int tick = 0; tick < ticks; ++tick) {
             tickAndWait(t0.addSecs(tick), {1});
-            EVENTUALLY_EQ(kiwi(0).requestCount("/users"), tick + 1);
-            QTest::qWait(150); // the halves arrive before the next tick
+            EVENTUALLY_EQ(rest.held(), 2 * (tick + 1)); // "/users" and "/status"
+            ASSERT_TRUE(roundTrip(kiwi(0).port())); // the halves are read before the next tick
         }
         EXPECT_EQ(kiwi(0).requestCount("/users"), ticks);
         EXPECT_EQ(kiwi(1).requestCount("/users"), ticks);
         EXPECT_TRUE(anyRowMentions(mainRows(), QStringLiteral("prompt")));
         EXPECT_FALSE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
 
+        QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
+        QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
         rest.open();
-        if (closes) {
-            QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
-            ASSERT_TRUE(errors.wait(hangBoundMs));
-        } else {
-            // Left alone, the last request gets its whole answer after all.
-            QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
-            ASSERT_TRUE(pages.wait(hangBoundMs));
-            EXPECT_TRUE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
-        }
+        // Every link is over once the program's side has closed it, after
+        // reading what came or having given the request up before.
+        EVENTUALLY_TRUE(rest.allEnded());
+        // Left alone, the last request gets its whole answer after all, or
+        // fails with the close; the ones given up say nothing.
+        EXPECT_EQ(pages.size(), closes ? 0 : 1);
+        EXPECT_EQ(errors.size(), closes ? 1 : 0);
+        EXPECT_EQ(anyRowMentions(mainRows(), QStringLiteral("slowpoke")), !closes);
     }
 };
 
@@ -97,17 +99,21 @@ TEST_F(PollingFixture, WindowGoesWhileASlowReceiverIsHalfWayThrough)
         configureReceivers(2);
         kiwi(0).connectUser(0, listener(QStringLiteral("slowpoke")));
         SlowLinkGate rest;
+        SlowLinkGate never;
         answerSlowly(kiwi(0), SlowLink{-1, closes, &rest});
-        answerSlowly(kiwi(1), SlowLink{-1, false});
+        answerSlowly(kiwi(1), SlowLink{-1, false, &never});
 
         auto other = std::make_unique<Window1>(); // opening polls every receiver once
         other->Timer1()->stop();
-        EVENTUALLY_EQ(kiwi(0).requestCount("/status"), 1);
-        EVENTUALLY_EQ(kiwi(1).requestCount("/status"), 1);
-        QTest::qWait(100);
+        EVENTUALLY_EQ(rest.held(), 2);
+        EVENTUALLY_EQ(never.held(), 2);
+        ASSERT_TRUE(roundTrip(kiwi(0).port())); // the halves have been read
         other.reset();
         rest.open();
-        QTest::qWait(600); // the rest or the close arrives
+        // Every link is over once the program's side has closed it: the rest
+        // or the close reached a connection already given up.
+        EVENTUALLY_TRUE(rest.allEnded());
+        EVENTUALLY_TRUE(never.allEnded());
         EXPECT_EQ(kiwi(0).requestCount("/users"), 1);
     }
 }

@@ -7,6 +7,7 @@
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
 #include "support/ImagePixels.h"
+#include "support/SlowLinkGate.h"
 
 #include <QImage>
 #include <QPointer>
@@ -126,10 +127,10 @@ TEST_F(SnrGraph, OnlyTheReplyForTheReceiverAskedForLastIsDrawn)
 {
     FakeReceiver slowKiwi;
     ASSERT_TRUE(slowKiwi.start());
-    FakeReceiverSnr::serve(slowKiwi, flatHistory(5, 11));
+    SlowLinkGate late;
     FakeReceiver::Response slow;
     slow.body = FakeReceiverSnr::body(flatHistory(5, 11));
-    slow.delayMs = 300;
+    slow.slowLink = SlowLink{-1, false, &late, true};
     slowKiwi.setOverride("/snr", slow);
     FakeReceiverSnr::serve(kiwi, flatHistory(2, 42));
 
@@ -138,25 +139,32 @@ TEST_F(SnrGraph, OnlyTheReplyForTheReceiverAskedForLastIsDrawn)
     EVENTUALLY_EQ(slowKiwi.requestCount("/snr"), 1);
     canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
     EVENTUALLY_EQ(canvas.snrArray.size(), 2);
-    QTest::qWait(500); // the slow receiver has answered by now
+    // The slow receiver answers now; its link is over once the chart's side
+    // has closed it, after reading the answer or having given it up.
+    late.open();
+    EVENTUALLY_TRUE(late.allEnded());
     ASSERT_EQ(canvas.snrArray.size(), 2);
     EXPECT_EQ(canvas.snrArray.at(0).snr0_30000, 42);
 }
 
 TEST_F(SnrGraph, AWindowClosedWhileItsRequestIsOutstandingReceivesNothing)
 {
+    SlowLinkGate late;
     FakeReceiver::Response slow;
     slow.body = FakeReceiverSnr::body(flatHistory(5, 11));
-    slow.delayMs = 200;
+    slow.slowLink = SlowLink{-1, false, &late, true};
     kiwi.setOverride("/snr", slow);
 
     QPointer<SnrGraphWindow> window = new SnrGraphWindow;
+    QPointer<HttpSocket> socket = window->CanvasSnrGraphs()->theSocket;
     window->init(kiwiUrl());
     EVENTUALLY_EQ(kiwi.requestCount("/snr"), 1);
     window->close();
     EVENTUALLY_TRUE(window.isNull());
-    QTest::qWait(400); // the answer arrives after the window has gone
-    SUCCEED();
+    EXPECT_TRUE(socket.isNull()) << "the request outlives its window";
+    // The answer comes after the window has gone.
+    late.open();
+    EVENTUALLY_TRUE(late.allEnded());
 }
 
 TEST_F(SnrGraph, CloseCommandClosesOnlyTheGraphWindowInFront)

@@ -5,6 +5,7 @@
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
+#include "support/TestRunAddresses.h"
 #include "support/UrlCatcher.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ protected:
     {
         for (SnrGraphWindow *w : graphWindows())
             delete w;
-        Window1::setRankingListUrlForTesting(QStringLiteral("http://127.0.0.1:9/"));
+        Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
         WindowTest::TearDown();
     }
 

@@ -89,8 +89,9 @@ TEST_F(SnrTab, EmptyPopUpSendsNothing)
     ASSERT_EQ(window->PopupMenuSNRsKiwiSelect()->count(), 0);
     EXPECT_FALSE(canvas()->theSocket->isBusy());
     QTest::mouseClick(window->PushButtonRefreshSnr(), Qt::LeftButton);
+    // A request without a host fails only after it was started: with none
+    // outstanding, none can fail later.
     EXPECT_FALSE(canvas()->theSocket->isBusy());
-    QTest::qWait(200);
     EXPECT_EQ(failures.count(), 0);
 }
 

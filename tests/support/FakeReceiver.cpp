@@ -3,10 +3,8 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -295,14 +293,6 @@ void FakeReceiver::answer(QTcpSocket *socket, const Request &request)
     }
     if (response.noAnswer)
         return;
-    if (response.delayMs > 0) {
-        QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
-            if (guarded)
-                send(guarded, response);
-        });
-        return;
-    }
     send(socket, response);
 }
 

@@ -57,7 +57,6 @@ public:
         int status = 200;
         QByteArray contentType = "text/plain";
         QByteArray body;
-        int delayMs = 0;        // answer only after this long
         bool noAnswer = false;  // keep the connection open, never answer
         bool dropConnection = false; // close at once without an answer
         bool cutShort = false;  // announce the whole body, send half of it, close

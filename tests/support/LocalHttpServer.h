@@ -19,7 +19,7 @@
 //       return LocalHttpServer::Response{200, "LATEST"};
 //   });
 //   socket.get(server.url("/version/versionb.html?p=x"));
-//   QTRY_COMPARE(server.requests().size(), 1);
+//   EVENTUALLY_EQ(server.requests().size(), 1);
 //
 // A Response with hold = true is never answered (the connection stays open),
 // for tests that abandon or time out a request. rawReply, when set, is sent

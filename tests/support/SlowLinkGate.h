@@ -2,8 +2,17 @@
 
 #include <QObject>
 
-// Holds back the rest of slow links' replies until the test opens it, so a
-// test decides when the rest comes instead of racing a timer.
+#include <functional>
+#include <vector>
+
+class QTcpSocket;
+
+// Holds back the rest of slow links' replies until the test lets it go, so a
+// test decides when the rest comes instead of racing a timer. It also counts
+// the links it held that have ended: the server's side closes only once the
+// client has closed its own (after reading the rest, or having given the
+// request up), so a test can wait until whatever the server sent has reached
+// the client or been thrown away with its connection.
 class SlowLinkGate : public QObject
 {
     Q_OBJECT
@@ -11,16 +20,23 @@ class SlowLinkGate : public QObject
 public:
     using QObject::QObject;
 
-    void open()
-    {
-        m_open = true;
-        emit opened();
-    }
+    // Lets every held reply go, and every later one as it comes.
+    void open();
+    // Lets the replies held now go; later ones wait for the next release.
+    void release();
     bool isOpen() const { return m_open; }
 
-signals:
-    void opened();
+    // Replies that came to the gate, and how many of their links have ended.
+    int held() const { return m_held; }
+    int ended() const { return m_ended; }
+    bool allEnded() const { return m_ended == m_held; }
+
+    // For SlowLink: runs sendRest once the gate lets the reply on link go.
+    void hold(QTcpSocket *link, std::function<void()> sendRest);
 
 private:
     bool m_open = false;
+    int m_held = 0;
+    int m_ended = 0;
+    std::vector<std::function<void()>> m_waiting;
 };

@@ -2,12 +2,11 @@
 #include "usage/BarGraphClass.h"
 
 #include "UsageFixture.h"
-#include "platform/Folders.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,14 +107,14 @@ TEST(BarGraphClassTest, BinsComeFromTheFileOrStayEmpty)
     BarGraphClass view;
     const QDateTime start = utc(2024, 3, 7);
     QList<double> bins;
-    const QString missing = QDir(Folders::programFolder()).filePath("LOGDATA19.TXT");
-    QFile::remove(missing);
+    const QTemporaryDir dir;
+    const QString missing = dir.filePath("LOGDATA19.TXT");
     view.GetBinnedUsageData(start, missing, bins, 144, 600);
     EXPECT_TRUE(bins.isEmpty());
     view.GetBinnedUsageData(start, QString(), bins, 144, 600);
     EXPECT_TRUE(bins.isEmpty());
 
-    const QString path = QDir(Folders::programFolder()).filePath("LOGDATA18.TXT");
+    const QString path = dir.filePath("LOGDATA18.TXT");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const double t0 = UsageFixture::day0();
@@ -128,7 +127,6 @@ TEST(BarGraphClassTest, BinsComeFromTheFileOrStayEmpty)
     EXPECT_EQ(bins[0], 1);
     EXPECT_EQ(bins[1], 1);
     EXPECT_EQ(bins[2], 0);
-    QFile::remove(path);
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "usage/TuningRecordWalk.h"
 
 #include "UsageFixture.h"
-#include "platform/Folders.h"
 
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +20,9 @@ QList<QByteArray> walkText(QByteArrayView text)
     return seen;
 }
 
-QString writeFile(const QString &name, const QByteArray &bytes)
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
-    const QString path = QDir(Folders::programFolder()).filePath(name);
+    const QString path = dir.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
@@ -46,7 +45,8 @@ TEST(TuningRecordWalkTest, FileWalkMatchesTheWholeTextForAnyChunkSize)
     QByteArray text = UsageFixture::slot0() + UsageFixture::slot1();
     text += QByteArray(3000, 'x') + "\t\t\t\t\t\t\t\t\t\n"; // a line longer than every chunk below
     text += UsageFixture::slot1().chopped(1);             // no line end at the end
-    const QString path = writeFile("walk.txt", text);
+    const QTemporaryDir dir;
+    const QString path = writeFile(dir, "walk.txt", text);
     const QList<QByteArray> expected = walkText(text);
     ASSERT_EQ(expected.size(), 8);
     for (const qint64 chunk : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
@@ -64,16 +64,17 @@ TEST(TuningRecordWalkTest, FileWalkMatchesTheWholeTextForAnyChunkSize)
 
 TEST(TuningRecordWalkTest, StopsWhenAskedAndReportsMissingFiles)
 {
-    const QString path = writeFile("stop.txt", UsageFixture::slot0());
+    const QTemporaryDir dir;
+    const QString path = writeFile(dir, "stop.txt", UsageFixture::slot0());
     int visits = 0;
     EXPECT_TRUE(TuningRecordWalk::walkFileBackward(
         path, [&](const TuningRecordWalk::Fields &) { return ++visits < 2; }, 16));
     EXPECT_EQ(visits, 2);
 
     EXPECT_FALSE(TuningRecordWalk::walkFileBackward(
-        QDir(Folders::programFolder()).filePath("absent.txt"), [](const auto &) { return true; }));
+        dir.filePath("absent.txt"), [](const auto &) { return true; }));
     EXPECT_FALSE(TuningRecordWalk::walkFileBackward(QString(), [](const auto &) { return true; }));
-    const QString empty = writeFile("empty.txt", {});
+    const QString empty = writeFile(dir, "empty.txt", {});
     EXPECT_TRUE(TuningRecordWalk::walkFileBackward(empty, [](const auto &) { return true; }));
 }
 
