@@ -120,11 +120,11 @@ TEST(SnrChart, ExtremeSampleLeavesTheRestOfItsCurve)
     }
 }
 
-// A history far longer than the plot is wide reaches the painter as a few
-// segments a pixel column: one outline through every sample cost the
-// rasteriser far more than its samples (a 100,000-sample reply froze the
-// program for most of a minute).
-TEST(SnrChart, LongHistoryCostsTheRasteriserAFewSegmentsAColumn)
+// A history far longer than the plot is wide reaches the painter as a
+// segment and a bar a pixel column or two: one outline through every sample
+// cost the rasteriser far more than its samples (a 100,000-sample reply froze
+// the program for most of a minute).
+TEST(SnrChart, LongHistoryCostsTheRasteriserAFewShapesAColumn)
 {
     const int width = 826, height = 490; // the SNR tab's chart
     double strips = 0;
@@ -140,13 +140,15 @@ TEST(SnrChart, LongHistoryCostsTheRasteriserAFewSegmentsAColumn)
         }
         return device.counts();
     };
-    // Axes, grid and ticks, besides the six curves' one segment each.
-    const int frameLines = painted(2).lines - 6;
+    // Axes, grid, ticks and the plot's background, besides the six curves'
+    // one segment each.
+    const PaintRecorder::Counts frame = painted(2);
+    const qsizetype frameShapes = frame.lines + frame.rects - 6;
     for (const int count : {1000, 100000}) {
         const PaintRecorder::Counts counts = painted(count);
-        const int curveLines = counts.lines - frameLines;
-        EXPECT_GE(curveLines, 6 * qMin(count - 1, int(strips) - 1)) << count;
-        EXPECT_LE(curveLines, 6 * 2 * strips) << count;
+        const qsizetype curveShapes = counts.lines + counts.rects - frameShapes;
+        EXPECT_GE(curveShapes, 6 * qMin(count - 1, int(strips) - 1)) << count;
+        EXPECT_LE(curveShapes, 6 * 2 * strips) << count;
         EXPECT_LE(counts.largestShape, 8) << count;
     }
 }

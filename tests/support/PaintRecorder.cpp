@@ -23,7 +23,9 @@ public:
     void drawPath(const QPainterPath &path) override { shape(path.elementCount()); }
     void drawPolygon(const QPointF *, int pointCount, PolygonDrawMode) override { shape(pointCount); }
     void drawPolygon(const QPoint *, int pointCount, PolygonDrawMode) override { shape(pointCount); }
-    // Texts, pictures and rectangles cost what their size does.
+    // Rectangles, texts and pictures cost what their size does.
+    void drawRects(const QRectF *, int rectCount) override { counts.rects += rectCount; }
+    void drawRects(const QRect *, int rectCount) override { counts.rects += rectCount; }
     void drawTextItem(const QPointF &, const QTextItem &) override {}
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}

@@ -6,7 +6,8 @@
 #include <memory>
 
 // A paint device that draws nothing and counts what a painter hands it:
-// line segments, and the largest path, polygon or polyline in points. The
+// line segments, rectangles, and the largest path, polygon or polyline in
+// points. The
 // rasteriser's cost for one shape grows faster than its points, so the
 // largest shape bounds what one drawing call can cost.
 //
@@ -19,6 +20,7 @@ public:
     struct Counts
     {
         qsizetype lines = 0;
+        qsizetype rects = 0;
         qsizetype shapes = 0;
         qsizetype largestShape = 0;
     };

@@ -37,8 +37,9 @@ bool clipSegment(const QRectF &r, QPointF &a, QPointF &b)
 
 } // namespace
 
-ChartLine::ChartLine(const QRectF &guard)
+ChartLine::ChartLine(const QRectF &guard, double strokeWidth)
     : m_guard(guard)
+    , m_halfStroke(strokeWidth / 2)
 {
 }
 
@@ -62,6 +63,8 @@ void ChartLine::gap()
 {
     endStrip();
     m_pen.reset();
+    m_penStrip.reset();
+    m_penBar.reset();
 }
 
 const QList<QLineF> &ChartLine::segments()
@@ -70,18 +73,29 @@ const QList<QLineF> &ChartLine::segments()
     return m_segments;
 }
 
+const QList<QRectF> &ChartLine::bars()
+{
+    endStrip();
+    return m_bars;
+}
+
 void ChartLine::endStrip()
 {
     if (!m_strip)
         return;
     const Strip s = *m_strip;
     m_strip.reset();
-    lineTo(s.first);
-    if (s.top != s.bottom) {
-        m_pen = s.top;
-        lineTo(s.bottom);
-    }
+    std::optional<Reach> bar;
+    if (s.top.y() < s.bottom.y())
+        bar = Reach{s.top.y(), s.bottom.y()};
+    const bool neighbour = m_pen && m_penStrip && *m_penStrip + 1 == s.index;
+    if (!neighbour || !barsCover(m_pen->y(), s.first.y(), m_penBar, bar))
+        lineTo(s.first);
+    if (bar)
+        addBar(s.top, s.bottom);
     m_pen = s.last;
+    m_penStrip = s.index;
+    m_penBar = bar;
 }
 
 void ChartLine::lineTo(const QPointF &point)
@@ -95,4 +109,31 @@ void ChartLine::lineTo(const QPointF &point)
             m_segments.append(QLineF(a, b));
     }
     m_pen = point;
+}
+
+void ChartLine::addBar(const QPointF &top, const QPointF &bottom)
+{
+    // A stroke from top to bottom with square caps, squared off.
+    const QRectF bar(QPointF(qMin(top.x(), bottom.x()) - m_halfStroke, top.y() - m_halfStroke),
+                     QPointF(qMax(top.x(), bottom.x()) + m_halfStroke, bottom.y() + m_halfStroke));
+    const QRectF shown = bar.intersected(m_guard);
+    if (!shown.isEmpty())
+        m_bars.append(shown);
+}
+
+bool ChartLine::barsCover(double fromY, double toY, const std::optional<Reach> &one,
+                          const std::optional<Reach> &other) const
+{
+    // A bar reaches across both strips only if the stroke is two strips wide
+    // on either side of it.
+    if (m_halfStroke < 2 * stripWidth)
+        return false;
+    const double low = qMin(fromY, toY);
+    const double high = qMax(fromY, toY);
+    const auto within = [low, high](double top, double bottom) { return top <= low && high <= bottom; };
+    if ((one && within(one->top, one->bottom)) || (other && within(other->top, other->bottom)))
+        return true;
+    // Two bars that overlap cover every height from the one to the other.
+    return one && other && one->top <= other->bottom && other->top <= one->bottom
+           && within(qMin(one->top, other->top), qMax(one->bottom, other->bottom));
 }

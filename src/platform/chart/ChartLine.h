@@ -15,28 +15,41 @@
 //
 // Thinning works in vertical strips half a pixel wide. The line comes into a
 // strip at its first point and leaves it from its last; in between, every
-// segment lies in the strip and between its highest and lowest point, which
-// one segment from the highest to the lowest covers: a stroke is wider than
-// the strip. A curve thus costs at most two segments a strip to draw (its
-// span, and the way on to the next strip), whatever its length, and each
-// pixel of a dense curve is painted about once.
+// segment lies in the strip and between its highest and lowest point, so
+// one bar the stroke's width from the highest to the lowest covers them:
+// what a stroke of them would paint, give or take the strip's width. A bar
+// also covers the way to a neighbouring strip when the stroke reaches across
+// both strips and the way stays within the heights of the two bars, as it
+// does wherever a curve is dense. A curve thus costs at most one bar and one
+// segment a strip to draw, whatever its length, and a bar is the cheapest
+// shape to paint.
 class ChartLine
 {
 public:
     static constexpr double stripWidth = 0.5;
 
-    explicit ChartLine(const QRectF &guard);
+    ChartLine(const QRectF &guard, double strokeWidth);
 
     // The curve's next point.
     void add(const QPointF &point);
     // A missing point: the line stops here and starts again at the next one.
     void gap();
-    // The segments of the curve so far, after its last point.
+    // The segments and the bars of the curve so far, after its last point.
     const QList<QLineF> &segments();
+    const QList<QRectF> &bars();
 
 private:
+    // The heights a strip's bar covers.
+    struct Reach
+    {
+        double top = 0;
+        double bottom = 0;
+    };
+
     void endStrip();
     void lineTo(const QPointF &point);
+    void addBar(const QPointF &top, const QPointF &bottom);
+    bool barsCover(double fromY, double toY, const std::optional<Reach> &one, const std::optional<Reach> &other) const;
 
     struct Strip
     {
@@ -48,7 +61,11 @@ private:
     };
 
     QRectF m_guard;
+    double m_halfStroke;
     std::optional<Strip> m_strip;
-    std::optional<QPointF> m_pen; // where the line drawn so far ends
+    std::optional<QPointF> m_pen;     // where the line drawn so far ends
+    std::optional<double> m_penStrip; // the strip it ends in
+    std::optional<Reach> m_penBar;    // and that strip's bar, if it has one
     QList<QLineF> m_segments;
+    QList<QRectF> m_bars;
 };

@@ -252,7 +252,7 @@ void XYChart::drawLines(QPainter &painter, const ChartLayer &layer, int &autoInd
     for (const auto &set : layer.dataSets()) {
         QPen pen(set->color(autoIndex++));
         pen.setWidth(qMax(1, set->lineWidth()));
-        ChartLine line(guard);
+        ChartLine line(guard, pen.widthF());
         for (qsizetype i = 0; i < set->values().size(); ++i) {
             const double v = set->values().at(i);
             const double x = layer.xValue(i);
@@ -268,6 +268,8 @@ void XYChart::drawLines(QPainter &painter, const ChartLayer &layer, int &autoInd
         pen.setCapStyle(Qt::SquareCap);
         painter.setPen(pen);
         painter.drawLines(line.segments());
+        for (const QRectF &bar : line.bars())
+            painter.fillRect(bar, pen.color());
         if (set->values().size() == 1 && isPoint(set->values().first())) {
             const std::optional<QPointF> p = boundedPixel(toPixel(layer.xValue(0), set->values().first()));
             if (p && guard.contains(*p))
