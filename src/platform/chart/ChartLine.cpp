@@ -91,8 +91,13 @@ void ChartLine::endStrip()
     const bool neighbour = m_pen && m_penStrip && *m_penStrip + 1 == s.index;
     if (!neighbour || !barsCover(m_pen->y(), s.first.y(), m_penBar, bar))
         lineTo(s.first);
-    if (bar)
-        addBar(s.top, s.bottom);
+    if (bar) {
+        // A curve that swings alike strip after strip would otherwise paint
+        // each column several times over.
+        const bool sameAsNeighbour = neighbour && m_penBar && m_penBar->shown && m_penBar->top == bar->top
+                                     && m_penBar->bottom == bar->bottom;
+        bar->shown = addBar(s.top, s.bottom, sameAsNeighbour);
+    }
     m_pen = s.last;
     m_penStrip = s.index;
     m_penBar = bar;
@@ -111,14 +116,19 @@ void ChartLine::lineTo(const QPointF &point)
     m_pen = point;
 }
 
-void ChartLine::addBar(const QPointF &top, const QPointF &bottom)
+bool ChartLine::addBar(const QPointF &top, const QPointF &bottom, bool growsLast)
 {
     // A stroke from top to bottom with square caps, squared off.
     const QRectF bar(QPointF(qMin(top.x(), bottom.x()) - m_halfStroke, top.y() - m_halfStroke),
                      QPointF(qMax(top.x(), bottom.x()) + m_halfStroke, bottom.y() + m_halfStroke));
     const QRectF shown = bar.intersected(m_guard);
-    if (!shown.isEmpty())
+    if (shown.isEmpty())
+        return false;
+    if (growsLast)
+        m_bars.last() = m_bars.last().united(shown);
+    else
         m_bars.append(shown);
+    return true;
 }
 
 bool ChartLine::barsCover(double fromY, double toY, const std::optional<Reach> &one,

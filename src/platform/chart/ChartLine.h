@@ -20,9 +20,9 @@
 // what a stroke of them would paint, give or take the strip's width. A bar
 // also covers the way to a neighbouring strip when the stroke reaches across
 // both strips and the way stays within the heights of the two bars, as it
-// does wherever a curve is dense. A curve thus costs at most one bar and one
-// segment a strip to draw, whatever its length, and a bar is the cheapest
-// shape to paint.
+// does wherever a curve is dense; neighbouring bars of the same heights are
+// one bar. A curve thus costs at most one bar and one segment a strip to
+// draw, whatever its length, and a bar is the cheapest shape to paint.
 class ChartLine
 {
 public:
@@ -39,16 +39,17 @@ public:
     const QList<QRectF> &bars();
 
 private:
-    // The heights a strip's bar covers.
+    // The heights a strip's bar covers, and whether any of it is in the guard.
     struct Reach
     {
         double top = 0;
         double bottom = 0;
+        bool shown = false;
     };
 
     void endStrip();
     void lineTo(const QPointF &point);
-    void addBar(const QPointF &top, const QPointF &bottom);
+    bool addBar(const QPointF &top, const QPointF &bottom, bool growsLast);
     bool barsCover(double fromY, double toY, const std::optional<Reach> &one, const std::optional<Reach> &other) const;
 
     struct Strip
