@@ -93,9 +93,10 @@ void ChartLine::endStrip()
         lineTo(s.first);
     if (bar) {
         // A curve that swings alike strip after strip would otherwise paint
-        // each column several times over.
-        const bool sameAsNeighbour = neighbour && m_penBar && m_penBar->shown && m_penBar->top == bar->top
-                                     && m_penBar->bottom == bar->bottom;
+        // each column several times over. Two such bars leave no gap between
+        // them once the stroke is a strip wide on either side.
+        const bool sameAsNeighbour = neighbour && m_halfStroke >= stripWidth && m_penBar && m_penBar->shown
+                                     && m_penBar->top == bar->top && m_penBar->bottom == bar->bottom;
         bar->shown = addBar(s.top, s.bottom, sameAsNeighbour);
     }
     m_pen = s.last;
