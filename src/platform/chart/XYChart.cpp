@@ -103,11 +103,15 @@ void XYChart::prepareAxes()
         const qsizetype points = layer->pointCount();
         if (layer->xData().isEmpty())
             categories = qMax(categories, static_cast<int>(points));
-        for (qsizetype i = 0; xFromData && i < points; ++i)
-            widen(xLow, xHigh, layer->xValue(i));
-        for (const auto &set : layer->dataSets()) {
-            for (qsizetype i = 0; yFromData && i < set->values().size(); ++i)
-                widen(yLow, yHigh, set->values().at(i));
+        if (xFromData) {
+            for (qsizetype i = 0; i < points; ++i)
+                widen(xLow, xHigh, layer->xValue(i));
+        }
+        if (yFromData) {
+            for (const auto &set : layer->dataSets()) {
+                for (const double v : set->values())
+                    widen(yLow, yHigh, v);
+            }
         }
     }
     if (hasBars)
