@@ -46,15 +46,8 @@ private:
 } // namespace
 
 ListBox::ListBox(QWidget *parent, int columns)
-    : ListBox(new ListBoxModel, parent)
-{
-    m_model->setParent(this);
-    setColumnCount(columns);
-}
-
-ListBox::ListBox(ListBoxModel *model, QWidget *parent)
     : QTableView(parent)
-    , m_model(model)
+    , m_model(new ListBoxModel(this))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,7 +82,7 @@ ListBox::ListBox(ListBoxModel *model, QWidget *parent)
             heading->setSortIndicator(before->first, before->second);
     });
     setItemDelegate(new BackgroundDelegate(this));
-    fitColumns();
+    setColumnCount(columns);
 
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { emit rowDoubleClicked(index.row()); });

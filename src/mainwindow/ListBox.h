@@ -48,9 +48,6 @@ public:
     using CellType = ListBoxModel::CellType;
 
     explicit ListBox(QWidget *parent = nullptr, int columns = 1);
-    // A view over rows that someone else keeps: the model outlives the list
-    // and keeps its own column count.
-    ListBox(ListBoxModel *model, QWidget *parent);
 
     // Columns.
     int columnCount() const;

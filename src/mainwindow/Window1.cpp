@@ -189,16 +189,17 @@ void Window1::buildMainPage(QWidget *page)
     layout->addWidget(m_ListboxMain, QRect(40, 58, 786, 502), allEdges);
 }
 
-LogListBox *Window1::makeLogList(QWidget *page)
+// Member 0 is made with the Logs page, the others by the opening, each with
+// member 0's settings and the next index.
+ListBox *Window1::makeLogList(QWidget *page)
 {
-    auto *list = named(new LogListBox(page), "ListboxLogs");
+    ListBox *list = listBox(page, "ListboxLogs", 1, false);
     layoutOf(page)->addWidget(list, QRect(40, 90, 786, 470), allEdges);
+    // Every member takes member 0's place in the focus order; Tab passes over
+    // the hidden ones, so it reaches whichever list shows.
+    if (!m_ListboxLogs.isEmpty())
+        QWidget::setTabOrder(m_ListboxLogs.last(), list);
     m_ListboxLogs.append(list);
-    // Each list gets its view when first shown; whichever list shows, Tab
-    // goes from the pop-up to it and on to the button.
-    connect(list, &LogListBox::viewShown, this, [this](ListBox *view) {
-        focusOrder({m_PopupMenuLogsKiwiSelect, view, m_PushButton1});
-    });
     return list;
 }
 
@@ -343,8 +344,7 @@ int Window1::menuBarHeight() const
 void Window1::applyFocusOrder()
 {
     // Chained once every page sits in the window, so the chains hold.
-    // The shown log list's view joins this chain when it shows (makeLogList).
-    focusOrder({m_PopupMenuLogsKiwiSelect, m_PushButton1});
+    focusOrder({m_PopupMenuLogsKiwiSelect, m_ListboxLogs.first(), m_PushButton1});
     focusOrder({m_ListboxSetup, m_PushButtonUpdateSetup, m_TextFieldUpdateRate,
                 m_PushButtonAddSetupLine, m_TextFieldIgnoreIP, m_CheckBoxStatus});
     focusOrder({m_ListboxAlarms, m_PushButtonEnableAll, m_PushButtonDisableAll,
@@ -473,8 +473,10 @@ void Window1::Event_Open()
     timeScale = 1;
     m_ListboxLogs.first()->hide();
     QWidget *logsPage = m_ListboxLogs.first()->parentWidget();
-    for (int j = 1; j < App::maxReceivers; ++j)
-        makeLogList(logsPage)->hide();
+    for (int j = 1; j < App::maxReceivers; ++j) {
+        makeLogList(logsPage);
+        ListboxLogs(j)->hide();
+    }
 
     for (int i = 0; i < App::maxReceivers; ++i) {
         KiwiSDRClass state;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "mainwindow/ListBox.h"
-#include "mainwindow/LogListBox.h"
 #include "platform/HttpSocket.h"
 #include "polling/IgnoreFile.h"
 #include "polling/KiwiSDRClass.h"
@@ -73,7 +72,7 @@ public:
     ListBox *ListboxMain() const { return m_ListboxMain; }
     QComboBox *PopupMenuLogsKiwiSelect() const { return m_PopupMenuLogsKiwiSelect; }
     // The log list of a receiver slot; nullptr for any other index.
-    LogListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
+    ListBox *ListboxLogs(int index) const { return m_ListboxLogs.value(index); }
     int ListboxLogsCount() const { return int(m_ListboxLogs.size()); }
     QPushButton *PushButton1() const { return m_PushButton1; }
     QPushButton *PushButtonAddSetupLine() const { return m_PushButtonAddSetupLine; }
@@ -183,7 +182,6 @@ public:
     bool _EditClearList_Action();
     bool _EditCopyAllText_Action();
     void CopyListboxtext(const ListBox *list);
-    void CopyListboxtext(const LogListBox *list);
     // Whether "Copy All Text" is enabled for the tab that shows.
     bool copyAllTextEnabled() const;
 
@@ -305,14 +303,14 @@ private:
     void bindSubsystemHandlers();
     void runOpenHandlers();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    LogListBox *makeLogList(QWidget *page);
+    ListBox *makeLogList(QWidget *page);
     void applyPollingPeriod();
     void applyFocusOrder();
     // The content size kept in the settings, when it is one the window takes.
     void applySavedContentSize();
     int menuBarHeight() const;
     void addReceiverToPopups(int slot);
-    LogListBox *shownLogList() const;
+    ListBox *shownLogList() const;
     // The Add / Delete contextual menu that the Setup and Alarms lists share;
     // contextualRow keeps the row under the pointer for the chosen item.
     bool constructAddDeleteMenu(ListBox *list, QMenu &menu, int x, int y);
@@ -321,7 +319,7 @@ private:
     QTabWidget *m_TabPanelMain = nullptr;
     ListBox *m_ListboxMain = nullptr;
     QComboBox *m_PopupMenuLogsKiwiSelect = nullptr;
-    QList<LogListBox *> m_ListboxLogs;
+    QList<ListBox *> m_ListboxLogs;
     QPushButton *m_PushButton1 = nullptr;
     QPushButton *m_PushButtonAddSetupLine = nullptr;
     QPushButton *m_PushButtonUpdateSetup = nullptr;

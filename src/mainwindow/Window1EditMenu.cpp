@@ -29,7 +29,7 @@ void Window1::Event_EnableMenuItems()
 
 bool Window1::_EditClearList_Action()
 {
-    if (LogListBox *list = shownLogList())
+    if (ListBox *list = shownLogList())
         list->deleteAllRows();
     return true;
 }
@@ -41,7 +41,7 @@ bool Window1::_EditCopyAllText_Action()
         CopyListboxtext(m_ListboxMain);
         break;
     case LogsPage:
-        if (const LogListBox *list = shownLogList())
+        if (const ListBox *list = shownLogList())
             CopyListboxtext(list);
         break;
     case DebugPage:
@@ -57,11 +57,6 @@ bool Window1::_EditCopyAllText_Action()
 }
 
 void Window1::CopyListboxtext(const ListBox *list)
-{
-    QGuiApplication::clipboard()->setText(ListText::copyText(list->allCellTexts()));
-}
-
-void Window1::CopyListboxtext(const LogListBox *list)
 {
     QGuiApplication::clipboard()->setText(ListText::copyText(list->allCellTexts()));
 }

@@ -9,20 +9,20 @@ constexpr int logRowsKept = 501;
 
 void Window1::PopupMenuLogsKiwiSelect_Change()
 {
-    for (LogListBox *list : std::as_const(m_ListboxLogs))
+    for (ListBox *list : std::as_const(m_ListboxLogs))
         list->hide();
-    if (LogListBox *shown = shownLogList())
+    if (ListBox *shown = shownLogList())
         shown->show();
 }
 
-LogListBox *Window1::shownLogList() const
+ListBox *Window1::shownLogList() const
 {
     return ListboxLogs(m_PopupMenuLogsKiwiSelect->currentIndex());
 }
 
 void Window1::AppendLogLine(int slot, const QString &line)
 {
-    LogListBox *list = ListboxLogs(slot);
+    ListBox *list = ListboxLogs(slot);
     if (!list)
         return;
     while (list->rowCount() >= logRowsKept)

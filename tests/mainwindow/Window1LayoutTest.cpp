@@ -161,7 +161,7 @@ TEST_F(Window1Layout, ListsHaveTheirColumnsAndHeadings)
         bool heading;
     };
     const Case cases[] = {
-        {window->ListboxMain(), 1, false},  {window->ListboxLogs(0)->view(), 1, false},
+        {window->ListboxMain(), 1, false},  {window->ListboxLogs(0), 1, false},
         {window->ListboxSetup(), 5, true},  {window->ListboxAlarms(), 2, true},
         {window->ListboxUsage(), 2, true},  {window->ListboxRankings(), 4, false},
     };

@@ -16,7 +16,7 @@ TEST_F(Window1LogsEdit, ALogListKeepsTheNewest501Lines)
     open();
     for (int n = 1; n <= 600; ++n)
         window->AppendLogLine(4, QString::number(n));
-    LogListBox *list = window->ListboxLogs(4);
+    ListBox *list = window->ListboxLogs(4);
     ASSERT_EQ(list->rowCount(), 501);
     EXPECT_EQ(list->cellText(0, 0), "100");
     EXPECT_EQ(list->cellText(500, 0), "600");
@@ -32,7 +32,7 @@ TEST_F(Window1LogsEdit, ALogListKeepsTheNewest501Lines)
 TEST_F(Window1LogsEdit, The501stLineRemovesNothingAndThe502ndTheFirst)
 {
     open();
-    LogListBox *list = window->ListboxLogs(0);
+    ListBox *list = window->ListboxLogs(0);
     for (int n = 1; n <= 501; ++n)
         window->AppendLogLine(0, QString::number(n));
     EXPECT_EQ(list->rowCount(), 501);

@@ -116,7 +116,7 @@ QStringList PollingFixture::mainRows() const
 QStringList PollingFixture::logRows(int slot) const
 {
     QStringList rows;
-    const LogListBox *list = window.ListboxLogs(slot);
+    const ListBox *list = window.ListboxLogs(slot);
     for (int r = 0; r < list->rowCount(); ++r)
         rows.append(list->cellText(r, 0));
     return rows;
