@@ -10,6 +10,7 @@
 #include "polling/KiwiSDRClass.h"
 #include "support/EndlessChunkServer.h"
 #include "support/FakeReceiver.h"
+#include "support/FakeRankingServer.h"
 #include "support/FakeReceiverSnr.h"
 
 #include <QCommandLineParser>
@@ -151,6 +152,23 @@ QByteArray snrHistory(qsizetype bytes)
     return "[" + samples.join(",\n") + "]\n";
 }
 
+// The public ranking list: a few ordinary receivers below one, ranked
+// first, whose name or whose address (with a scheme other than http, so no
+// web address) is a text of the given length.
+QByteArray rankingList(const QString &longPart, qsizetype characters)
+{
+    const QString text(characters, u'r');
+    QList<FakeRankingServer::Entry> entries = {
+        {QStringLiteral("long"), longPart == QLatin1String("name") ? text : QStringLiteral("Long address"),
+         longPart == QLatin1String("address") ? QLatin1String("ftp://") + text : QStringLiteral("127.0.0.1:9"),
+         QStringLiteral("60")}};
+    for (int i = 0; i < 20; ++i) {
+        entries.append({QString::number(i), QStringLiteral("Ranked receiver %1").arg(i),
+                        QStringLiteral("127.0.0.1:9"), QString::number(40 - i)});
+    }
+    return FakeRankingServer::listBody(entries);
+}
+
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> table = {
@@ -255,8 +273,19 @@ int main(int argc, char **argv)
     const QCommandLineOption directoryPort(QStringLiteral("directory-port"),
                                            QStringLiteral("Port of the receiver directory."), QStringLiteral("port"),
                                            QStringLiteral("18072"));
-    parser.addOptions(
-        {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryPort});
+    const QCommandLineOption rankingPort(QStringLiteral("ranking-port"),
+                                         QStringLiteral("Also serve the public ranking list at "
+                                                        "http://127.0.0.1:<port>/kiwi.gps.json."),
+                                         QStringLiteral("port"));
+    const QCommandLineOption rankingLongPart(QStringLiteral("ranking-long"),
+                                             QStringLiteral("The part of the ranking list's first row that is "
+                                                            "long: name or address (not a web address)."),
+                                             QStringLiteral("part"), QStringLiteral("name"));
+    const QCommandLineOption rankingCharacters(QStringLiteral("ranking-characters"),
+                                               QStringLiteral("How long that part is."), QStringLiteral("count"),
+                                               QStringLiteral("8000000"));
+    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds,
+                       directoryPort, rankingPort, rankingLongPart, rankingCharacters});
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -343,6 +372,21 @@ int main(int argc, char **argv)
                          });
         if (!directoryServer.start(static_cast<quint16>(parser.value(directoryPort).toUInt()))) {
             QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(directoryPort) << "\n";
+            return 1;
+        }
+    }
+
+    FakeReceiver rankingServer;
+    if (parser.isSet(rankingPort)) {
+        FakeReceiver::Response list;
+        list.body = rankingList(parser.value(rankingLongPart), parser.value(rankingCharacters).toLongLong());
+        rankingServer.setOverride("/kiwi.gps.json", list);
+        QObject::connect(&rankingServer, &FakeReceiver::requestReceived, &application,
+                         [bytes = list.body.size()](const QByteArray &) {
+                             QTextStream(stdout) << "ranking list of " << bytes << " bytes asked for" << Qt::endl;
+                         });
+        if (!rankingServer.start(static_cast<quint16>(parser.value(rankingPort).toUInt()))) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(rankingPort) << "\n";
             return 1;
         }
     }
