@@ -162,12 +162,20 @@ drive_snr_tab() {
     24) turn_tabs -1 && turn_tabs 9 && echo "Rankings tab, then the SNR tab again, at 24 s" ;;
   esac
 }
+# Where the program said the list's first row lies, once the list is filled.
+double_click_first_ranking_row() {
+  local at
+  at=$(grep -m 1 '^first ranking row at ' "$work/tarnwick.log" | cut -d ' ' -f 5-6) || true
+  [[ -n $at ]] || { echo "the ranking list is not filled at 8 s: no row double-clicked"; return 0; }
+  # shellcheck disable=SC2086 # x and y
+  xdotool mousemove --window "$window" $at click --repeat 2 --delay 80 1 \
+    && echo "first ranking row double-clicked at 8 s"
+}
 drive_rankings_tab() {
   [[ -n $ranking_long && -n $window ]] || return 0
   case $1 in
     3) turn_tabs 8 && echo "Rankings tab chosen at 3 s" ;;
-    8) [[ $ranking_long == address ]] && xdotool mousemove --window "$window" 200 128 click --repeat 2 --delay 80 1 \
-         && echo "first ranking row double-clicked at 8 s" ;;
+    8) [[ $ranking_long == address ]] && double_click_first_ranking_row ;;
     10) [[ $ranking_long == address ]] && turn_tabs -1 && echo "Debug tab chosen at 10 s" ;;
   esac
   return 0
