@@ -174,7 +174,7 @@ double_click_first_ranking_row() {
 drive_rankings_tab() {
   [[ -n $ranking_long && -n $window ]] || return 0
   case $1 in
-    3) turn_tabs 8 && echo "Rankings tab chosen at 3 s" ;;
+    3) turn_tabs 7 && echo "Rankings tab chosen at 3 s" ;;
     8) [[ $ranking_long == address ]] && double_click_first_ranking_row ;;
     10) [[ $ranking_long == address ]] && turn_tabs -1 && echo "Debug tab chosen at 10 s" ;;
   esac
