@@ -169,6 +169,21 @@ QByteArray rankingList(const QString &longPart, qsizetype characters)
     return FakeRankingServer::listBody(entries);
 }
 
+// The options of the ranking list: where it is served, and which part of
+// its first row is how long.
+QList<QCommandLineOption> rankingOptions()
+{
+    const auto option = [](const char *name, const char *help, const char *value, const char *byDefault) {
+        return QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(value),
+                                  QLatin1String(byDefault));
+    };
+    return {option("ranking-port", "Also serve the public ranking list at http://127.0.0.1:<port>/kiwi.gps.json.",
+                   "port", ""),
+            option("ranking-long", "The part of its first row that is long: name or address (no web address).",
+                   "part", "name"),
+            option("ranking-characters", "How long that part is.", "count", "8000000")};
+}
+
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> table = {
@@ -273,19 +288,9 @@ int main(int argc, char **argv)
     const QCommandLineOption directoryPort(QStringLiteral("directory-port"),
                                            QStringLiteral("Port of the receiver directory."), QStringLiteral("port"),
                                            QStringLiteral("18072"));
-    const QCommandLineOption rankingPort(QStringLiteral("ranking-port"),
-                                         QStringLiteral("Also serve the public ranking list at "
-                                                        "http://127.0.0.1:<port>/kiwi.gps.json."),
-                                         QStringLiteral("port"));
-    const QCommandLineOption rankingLongPart(QStringLiteral("ranking-long"),
-                                             QStringLiteral("The part of the ranking list's first row that is "
-                                                            "long: name or address (not a web address)."),
-                                             QStringLiteral("part"), QStringLiteral("name"));
-    const QCommandLineOption rankingCharacters(QStringLiteral("ranking-characters"),
-                                               QStringLiteral("How long that part is."), QStringLiteral("count"),
-                                               QStringLiteral("8000000"));
-    parser.addOptions({firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds,
-                       directoryPort, rankingPort, rankingLongPart, rankingCharacters});
+    parser.addOptions(
+        {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryPort});
+    parser.addOptions(rankingOptions());
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -377,16 +382,18 @@ int main(int argc, char **argv)
     }
 
     FakeReceiver rankingServer;
-    if (parser.isSet(rankingPort)) {
+    const QString rankingPort = parser.value(QStringLiteral("ranking-port"));
+    if (!rankingPort.isEmpty()) {
         FakeReceiver::Response list;
-        list.body = rankingList(parser.value(rankingLongPart), parser.value(rankingCharacters).toLongLong());
+        list.body = rankingList(parser.value(QStringLiteral("ranking-long")),
+                                parser.value(QStringLiteral("ranking-characters")).toLongLong());
         rankingServer.setOverride("/kiwi.gps.json", list);
         QObject::connect(&rankingServer, &FakeReceiver::requestReceived, &application,
                          [bytes = list.body.size()](const QByteArray &) {
                              QTextStream(stdout) << "ranking list of " << bytes << " bytes asked for" << Qt::endl;
                          });
-        if (!rankingServer.start(static_cast<quint16>(parser.value(rankingPort).toUInt()))) {
-            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(rankingPort) << "\n";
+        if (!rankingServer.start(static_cast<quint16>(rankingPort.toUInt()))) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << rankingPort << "\n";
             return 1;
         }
     }
