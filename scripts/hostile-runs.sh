@@ -30,3 +30,8 @@ run directory SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=$((8 * 1024 * 1024 - 1024
 run directory-empty SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=0
 run snr8m SOAK_KINDS=good,snr8m SOAK_SNR_TAB=1
 run snr1m SOAK_KINDS=good,snr1m SOAK_SNR_TAB=1
+# The public ranking list's first row: an 8 MB name, shown as the Rankings
+# tab is chosen; an 8 MB address that is no web address, double-clicked, so
+# that the Debug area says why it opens nothing.
+run ranking-name SOAK_KINDS=good SOAK_RANKING_LONG=name
+run ranking-address SOAK_KINDS=good SOAK_RANKING_LONG=address

@@ -21,6 +21,13 @@
 # SNR tab, where the last receiver's /snr history (fetched at start) is
 # drawn; at 10 s and 17 s it makes the window larger, then smaller; at 24 s
 # it chooses the Rankings tab and the SNR tab again.
+# SOAK_RANKING_LONG=name or address serves the public ranking list with a
+# first row whose name, or whose address (no web address), is
+# SOAK_RANKING_CHARACTERS long (default 8,000,000), and runs the program with
+# that list (ranking-list-run) on a private X display: 3 s into the measured
+# time it chooses the Rankings tab; for address, at 8 s it double-clicks
+# that row (the Debug area says why it opens nothing) and at 10 s chooses
+# the Debug tab.
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -36,7 +43,8 @@ rss_limit_kb=$((300 * 1024))
 # SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run
+cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
+  ranking-list-run
 
 work=$(mktemp -d)
 farm_pid=
@@ -44,6 +52,9 @@ bus_pid=
 program_pid=
 xvfb_pid=
 snr_tab=${SOAK_SNR_TAB:-0}
+ranking_long=${SOAK_RANKING_LONG:-}
+x_display=0
+[[ $snr_tab == 1 || -n $ranking_long ]] && x_display=1
 
 # Ends one process we started and waits for it; SIGKILL if it will not go.
 end_process() {
@@ -84,6 +95,13 @@ if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} ]]; then
   program=("$work/program/dx-editor-run" --directory-url "http://127.0.0.1:$directory_port/public/"
            --open-after-ms 6000)
 fi
+if [[ -n $ranking_long ]]; then
+  ranking_port=$((first_port - 2))
+  farm_options+=(--ranking-port "$ranking_port" --ranking-long "$ranking_long"
+                 --ranking-characters "${SOAK_RANKING_CHARACTERS:-8000000}")
+  cp "$build"/ranking-list-run "$work/program/"
+  program=("$work/program/ranking-list-run" --ranking-url "http://127.0.0.1:$ranking_port/kiwi.gps.json")
+fi
 if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
   prefs_options+=(--check-version)
@@ -100,7 +118,7 @@ if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
 fi
 limit=()
 [[ -n ${SOAK_FSIZE:-} ]] && limit=(prlimit --fsize="$SOAK_FSIZE" --)
-if [[ $snr_tab == 1 ]]; then
+if [[ $x_display == 1 ]]; then
   # The display's number comes back on descriptor 3 once it is ready.
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
@@ -124,9 +142,9 @@ program_pid=$(cat "$work/program.pid")
 sleep 2
 
 window=
-if [[ $snr_tab == 1 ]]; then
+if [[ $x_display == 1 ]]; then
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnwick$' | head -n 1) || true
-  [[ -n $window ]] || echo "no Tarnwick window on the display: the SNR tab is not driven"
+  [[ -n $window ]] || echo "no Tarnwick window on the display: it is not driven"
 fi
 # The wheel over the tab bar (the first tab's place) turns the tabs: n to the
 # right, or to the left when n is negative. Past the last tab it stays there.
@@ -136,13 +154,31 @@ turn_tabs() {
   xdotool mousemove --window "$window" 40 52 click --repeat "$n" --delay 50 "$button"
 }
 drive_snr_tab() {
-  [[ -n $window ]] || return 0
+  [[ $snr_tab == 1 && -n $window ]] || return 0
   case $1 in
     3) turn_tabs 9 && echo "SNR tab chosen at 3 s" ;;
     10) xdotool windowsize "$window" 1500 1000 && echo "window 1500x1000 at 10 s" ;;
     17) xdotool windowsize "$window" 1000 700 && echo "window 1000x700 at 17 s" ;;
     24) turn_tabs -1 && turn_tabs 9 && echo "Rankings tab, then the SNR tab again, at 24 s" ;;
   esac
+}
+# Where the program said the list's first row lies, once the list is filled.
+double_click_first_ranking_row() {
+  local at
+  at=$(grep -m 1 '^first ranking row at ' "$work/tarnwick.log" | cut -d ' ' -f 5-6) || true
+  [[ -n $at ]] || { echo "the ranking list is not filled at 8 s: no row double-clicked"; return 0; }
+  # shellcheck disable=SC2086 # x and y
+  xdotool mousemove --window "$window" $at click --repeat 2 --delay 80 1 \
+    && echo "first ranking row double-clicked at 8 s"
+}
+drive_rankings_tab() {
+  [[ -n $ranking_long && -n $window ]] || return 0
+  case $1 in
+    3) turn_tabs 7 && echo "Rankings tab chosen at 3 s" ;;
+    8) [[ $ranking_long == address ]] && double_click_first_ranking_row ;;
+    10) [[ $ranking_long == address ]] && turn_tabs -1 && echo "Debug tab chosen at 10 s" ;;
+  esac
+  return 0
 }
 
 ticks=$(getconf CLK_TCK)
@@ -173,6 +209,7 @@ for ((s = 0; s <= seconds; s++)); do
   rss_values+=("$rss")
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
   drive_snr_tab "$s" || echo "driving the window failed at $s s"
+  drive_rankings_tab "$s" || echo "driving the window failed at $s s"
   ((s < seconds)) && sleep 1
 done
 
@@ -206,6 +243,7 @@ wait "$bus_pid" 2>/dev/null && bus_status=0 || bus_status=$?
 bus_pid=
 
 echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+grep -E '^(Rankings row|Debug area)' "$work/tarnwick.log" || true
 echo "crashed during the run: $crashed"
 echo "end: $quit_status (session exit status $bus_status)"
 [[ "$XDG_CONFIG_HOME/Tarnwick2 Prefs" -nt "$work/program.pid" ]] \

@@ -8,7 +8,7 @@
 
 namespace BoundedTextArea {
 
-void appendLine(QTextDocument *document, const QString &text)
+void appendLine(QTextDocument *document, QStringView text)
 {
     // The line end opens one more, empty block. Setting it also ends the
     // undo history, which would otherwise keep every dropped line.
@@ -16,13 +16,18 @@ void appendLine(QTextDocument *document, const QString &text)
         document->setMaximumBlockCount(keptLines + 1);
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text + TextUtil::lineEnd());
+    cursor.insertText(TextUtil::shortened(text, keptLineCharacters) + TextUtil::lineEnd());
     if (document->characterCount() <= keptCharacters)
         return;
-    // Whole lines go, the oldest first.
-    const QTextBlock keptFrom = document->findBlock(document->characterCount() - keptCharacters);
+    // Whole lines go, the oldest first, up to the first that starts within
+    // the bound; never the newest line.
+    const int firstKept = document->characterCount() - keptCharacters;
+    QTextBlock keptFrom = document->findBlock(firstKept);
+    if (keptFrom.position() < firstKept)
+        keptFrom = keptFrom.next();
+    const int newestLine = document->lastBlock().previous().position();
     cursor.setPosition(0);
-    cursor.setPosition(keptFrom.next().isValid() ? keptFrom.next().position() : keptFrom.position(),
+    cursor.setPosition(keptFrom.isValid() ? qMin(keptFrom.position(), newestLine) : newestLine,
                        QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }

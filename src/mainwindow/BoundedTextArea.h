@@ -1,24 +1,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class QTextDocument;
 
 // The program's append-only text areas (the Debug tab, the DX-label
-// editor's message areas) keep their newest lines within two bounds, so that
-// a peer that talks for months, or sends long texts without end, leaves
-// memory level.
+// editor's message areas) keep their newest lines within three bounds, so
+// that a peer that talks for months, or sends long texts without end, leaves
+// memory level and every append costs time in proportion to what it shows.
 namespace BoundedTextArea {
 
 // A session's real lines are a few per change of a receiver or label.
 inline constexpr int keptLines = 20000;
-// The longest real line is a few kilobytes (a channel's texts, each kept to
-// 1,024 characters; an editor message shown to 4,096), so 20,000 of them
-// could still hold hundreds of megabytes; the newest characters kept.
+// The longest real line is a few kilobytes (a channel's change carries five
+// texts kept to 1,024 characters each; an editor message is shown to 4,096);
+// a longer one is cut, with a mark, before it is laid out: laying out a line
+// without blanks costs time in the square of its length.
+inline constexpr qsizetype keptLineCharacters = 8192;
+// 20,000 lines of the longest kind would still hold hundreds of megabytes;
+// the newest whole lines within this many characters are kept.
 inline constexpr int keptCharacters = 2'000'000;
 
-// Appends the text and one line end at the end of the document, then drops
-// the oldest whole lines beyond either bound.
-void appendLine(QTextDocument *document, const QString &text);
+// Appends the text, cut to keptLineCharacters, and one line end at the end
+// of the document, then drops the oldest whole lines beyond either bound.
+// The newest line always stays.
+void appendLine(QTextDocument *document, QStringView text);
 
 } // namespace BoundedTextArea

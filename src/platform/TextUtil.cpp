@@ -111,11 +111,14 @@ bool equals(QStringView a, QStringView b)
     return a == b;
 }
 
-QString shortened(const QString &text, qsizetype shown)
+QString shortened(QStringView text, qsizetype shown)
 {
     if (text.size() <= shown)
-        return text;
-    return text.left(shown) + QStringLiteral("... (%1 characters)").arg(text.size());
+        return text.toString();
+    qsizetype kept = qMax<qsizetype>(shown, 0);
+    if (kept > 0 && text[kept - 1].isHighSurrogate() && text[kept].isLowSurrogate())
+        --kept;
+    return text.first(kept).toString() + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
 qsizetype utf8SequenceAt(QByteArrayView bytes)

@@ -21,9 +21,10 @@ qint64 toInteger(QStringView text);
 bool equals(QStringView a, QStringView b);
 
 // The first `shown` characters and how long the text was, for a text from
-// outside shown in a label, a message or a text area: laying out a single
-// paragraph costs time in proportion to its length.
-QString shortened(const QString &text, qsizetype shown);
+// outside shown in a label, a message, a list row or a text area: laying out
+// a single paragraph costs time in proportion to its length. A surrogate
+// pair is never split, so the start may be one character shorter.
+QString shortened(QStringView text, qsizetype shown);
 
 // The length of the well-formed UTF-8 sequence of two or more bytes that
 // starts the bytes, 0 when they start with none (an ASCII byte, a stray

@@ -59,6 +59,25 @@ std::optional<std::array<QStringView, N>> partsOf(QStringView text, char16_t sep
     return parts;
 }
 
+// The moment the local clock shows the date and time. A time that a
+// daylight-saving change skips is read with the offset the clock had before
+// the change, which moves it forward by the length of the gap; a day before
+// is well before the change, and clocks change far less often.
+std::optional<QDateTime> localDateTime(QDate date, QTime time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    const QDateTime onUtcClock(date, time, Qt::UTC);
+    if (!onUtcClock.isValid())
+        return std::nullopt;
+    const int offsetBefore = onUtcClock.addDays(-1).toLocalTime().offsetFromUtc();
+    const QDateTime moved = onUtcClock.addSecs(-offsetBefore).toLocalTime();
+    if (!moved.isValid())
+        return std::nullopt;
+    return moved;
+}
+
 // readDate with now already in local time. The stamp is split without
 // allocating: a long reply holds a hundred thousand of them.
 std::optional<QDateTime> readLocalDate(QStringView stamp, const QDateTime &local)
@@ -93,10 +112,7 @@ std::optional<QDateTime> readLocalDate(QStringView stamp, const QDateTime &local
     const qint64 extraDays = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     const QDate date = QDate(static_cast<int>(year), month, 1).addDays(day - 1 + extraDays);
     const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds - extraDays * 86400));
-    const QDateTime result(date, time, Qt::LocalTime);
-    if (!result.isValid())
-        return std::nullopt;
-    return result;
+    return localDateTime(date, time);
 }
 
 } // namespace

@@ -21,6 +21,8 @@ QString explicitScheme(const QString &text)
 
 bool isWebAddress(const QString &address)
 {
+    if (address.size() > longestAddress)
+        return false;
     const QString text = address.trimmed();
     const QString scheme = explicitScheme(text);
     if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))

@@ -9,8 +9,13 @@
 // HTTP socket fetches it.
 namespace WebAddress {
 
-// False only for an explicit scheme other than http and https, or for text
-// that names no host.
+// A receiver's address is a host name (at most 253 characters), a port and
+// at most a short path; a longer text is taken for no address, and a list
+// row shows no more of it.
+inline constexpr qsizetype longestAddress = 1024;
+
+// False for text longer than longestAddress, for an explicit scheme other
+// than http and https, and for text that names no host.
 bool isWebAddress(const QString &address);
 
 // The address as the URL to open: plain http when it has no scheme.

@@ -87,6 +87,9 @@ TEST(TextUtil, ShortenedKeepsTheStartAndSaysHowLongTheTextWas)
         {QStringLiteral("longer"), 5, QStringLiteral("longe... (6 characters)")},
         {QString(4000000, u'9'), 3, QStringLiteral("999... (4000000 characters)")},
         {QString(), 0, QString()},
+        // A character of two UTF-16 units is kept whole or not at all.
+        {QString::fromUtf8("ab\xF0\x9F\x93\xBB" "c"), 3, QStringLiteral("ab... (5 characters)")},
+        {QString::fromUtf8("ab\xF0\x9F\x93\xBB" "c"), 4, QString::fromUtf8("ab\xF0\x9F\x93\xBB... (5 characters)")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextUtil::shortened(c.text, c.shown), c.expected) << c.text.size();

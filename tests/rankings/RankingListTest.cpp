@@ -1,5 +1,7 @@
 #include "platform/HttpSocket.h"
+#include "platform/TextUtil.h"
 #include "rankings/RankingList.h"
+#include "rankings/RankingRows.h"
 #include "rankings/RankingSearch.h"
 #include "rankings/WebAddress.h"
 
@@ -140,9 +142,10 @@ TEST(RankingSearch, FindsTheNthNameContainingTheTextIgnoringCase)
         EXPECT_EQ(RankingSearch::matchRow(names, c.text, c.n), c.row) << c.text << " " << c.n;
 }
 
-// Only an explicit scheme other than http and https is refused; an address
-// without a scheme is plain http, as the HTTP socket fetches it.
-TEST(WebAddress, RefusesOnlyOtherSchemesAndTextWithoutAHost)
+// An explicit scheme other than http and https is refused, and so is text
+// without a host or longer than any receiver's address; an address without
+// a scheme is plain http, as the HTTP socket fetches it.
+TEST(WebAddress, RefusesOtherSchemesTextWithoutAHostAndOverlongText)
 {
     const struct {
         const char *address;
@@ -172,6 +175,10 @@ TEST(WebAddress, RefusesOnlyOtherSchemesAndTextWithoutAHost)
         if (*c.url)
             EXPECT_EQ(WebAddress::url(c.address), QUrl(c.url)) << c.address;
     }
+    // No receiver's address is longer than the bound.
+    const QString start = QStringLiteral("http://kiwi.example:8073/");
+    EXPECT_TRUE(WebAddress::isWebAddress(start + QString(WebAddress::longestAddress - start.size(), u'p')));
+    EXPECT_FALSE(WebAddress::isWebAddress(start + QString(WebAddress::longestAddress - start.size() + 1, u'p')));
 }
 
 // The list is read as bytes in place; a byte that starts no whole character
@@ -193,5 +200,35 @@ TEST(RankingList, BytesThatAreNoWholeCharacterCountAsOne)
         const std::vector<RankingList::Entry> rows = RankingList::parse(QByteArrayView(body));
         ASSERT_EQ(rows.size(), 1u) << c.what;
         EXPECT_EQ(QString::fromUtf8(rows[0].name.in(body)), c.expected) << c.what;
+    }
+}
+
+// A row shows the start of a long name or address and says how long it was,
+// whichever way the text is read; a character of two UTF-16 units is never
+// cut in half.
+TEST(RankingRows, LongNamesAndAddressesShowTheirStartWithAMark)
+{
+    const qsizetype shown = RankingRows::shownNameCharacters;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xBB");
+    const QString texts[] = {
+        QStringLiteral("Short"),
+        QString(shown, u'n'),
+        QString(shown + 1, u'n'),
+        QString(5 * shown, u'n'),
+        QStringLiteral("x") + emoji.repeated(shown / 2 + 100), // within four bytes a character shown
+        QStringLiteral("x") + emoji.repeated(2 * shown),
+    };
+    for (const QString &text : texts) {
+        const QString address = QStringLiteral("http://") + text;
+        const QByteArray body = entry("a", text, address, "10").toUtf8();
+        const RankingRows rows(body, {text});
+        ASSERT_EQ(rows.rowCount(), 1);
+        const QString name = rows.cellText(0, 2);
+        EXPECT_EQ(name, TextUtil::shortened(text, shown)) << text.size();
+        EXPECT_EQ(rows.cellText(0, 3), TextUtil::shortened(address, WebAddress::longestAddress)) << text.size();
+        EXPECT_EQ(WebAddress::isWebAddress(rows.cellText(0, 3)), address.size() <= WebAddress::longestAddress);
+        EXPECT_EQ(rows.rowTag(0).isValid(), text.size() <= shown) << "a name is compared as it shows";
+        for (qsizetype i = 0; i < name.size(); ++i)
+            ASSERT_EQ(name[i].isHighSurrogate(), i + 1 < name.size() && name[i + 1].isLowSurrogate()) << i;
     }
 }

@@ -1,4 +1,5 @@
 #include "rankings/SnrParser.h"
+#include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,39 @@ TEST(SnrParser, SamplesWithoutADateAreKeptButSortLast)
     EXPECT_EQ(sorted[0].snr0_30000, 7);
     EXPECT_EQ(sorted[1].snr0_30000, 9);
     EXPECT_EQ(sorted[2].snr0_30000, 5);
+}
+
+// The hour a daylight-saving change skips: a sample stamped within it is
+// kept, moved forward by the length of the gap, as a local time that does
+// not exist is read; the samples around it read as they are.
+TEST(SnrParser, SamplesInASkippedHourAreMovedForwardByTheGap)
+{
+    const struct {
+        const char *zone;
+        const char *stamp;
+        QDate date;
+        QTime time; // on the local clock
+    } cases[] = {
+        {"Europe/Berlin", "Sun Mar 31 01:55:00 2024", QDate(2024, 3, 31), QTime(1, 55)},
+        {"Europe/Berlin", "Sun Mar 31 02:00:00 2024", QDate(2024, 3, 31), QTime(3, 0)},
+        {"Europe/Berlin", "Sun Mar 31 02:30:00 2024", QDate(2024, 3, 31), QTime(3, 30)},
+        {"Europe/Berlin", "Sun Mar 31 02:55:00 2024", QDate(2024, 3, 31), QTime(3, 55)},
+        {"Europe/Berlin", "Sun Mar 31 03:00:00 2024", QDate(2024, 3, 31), QTime(3, 0)},
+        {"Europe/Berlin", "Sun Oct 27 02:30:00 2024", QDate(2024, 10, 27), QTime(2, 30)},
+        {"America/New_York", "Sun Mar 10 02:15:00 2024", QDate(2024, 3, 10), QTime(3, 15)},
+        {"Australia/Lord_Howe", "Sun Oct  6 02:10:00 2024", QDate(2024, 10, 6), QTime(2, 40)},
+        {"UTC", "Sun Mar 31 02:30:00 2024", QDate(2024, 3, 31), QTime(2, 30)},
+    };
+    for (const auto &c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        const QDateTime summer(QDate(2024, 7, 1), QTime(12, 0), Qt::LocalTime);
+        const QString body = QStringLiteral("{ts:%1,snr:[{lo:0,snr:45,snr:45,snr:45,snr:45,snr:45,snr:45")
+                                 .arg(QLatin1String(c.stamp));
+        const QList<SnrClass> samples = SnrParser::parse(body, summer);
+        ASSERT_EQ(samples.size(), 1) << c.zone << " " << c.stamp;
+        ASSERT_TRUE(samples[0].dt.has_value()) << c.zone << " " << c.stamp;
+        EXPECT_EQ(samples[0].dt->date(), c.date) << c.zone << " " << c.stamp;
+        EXPECT_EQ(samples[0].dt->time(), c.time) << c.zone << " " << c.stamp;
+        EXPECT_EQ(*samples[0].dt, QDateTime(c.date, c.time, Qt::LocalTime)) << c.zone << " " << c.stamp;
+    }
 }

@@ -1,4 +1,7 @@
 #include "mainwindow/WindowFixture.h"
+#include "platform/TextUtil.h"
+#include "rankings/RankingRows.h"
+#include "rankings/WebAddress.h"
 #include "rankings/SnrGraphWindow.h"
 #include "rankings/SnrGraphingClass.h"
 #include "support/FakeRankingServer.h"
@@ -349,6 +352,42 @@ TEST_F(RankingsTab, AddressesWithoutASchemeOpenAndGraphOverHttp)
     EXPECT_EQ(kiwi.requestCount("/snr"), 1);
     chooseFromRowMenu(1, QStringLiteral("S/N Ratio Graph"));
     EXPECT_EQ(graphWindows().size(), 1);
+}
+
+// A list whose texts are far longer than any receiver's: the rows show
+// their start with a mark, an address cut so is refused by the double-click
+// and the graph, and the Debug line that says so carries no more than the
+// row shows.
+TEST_F(RankingsTab, LongTextsReachTheRowsAndTheDebugAreaCut)
+{
+    const QString longName(100'000, u'n');
+    const QString longOtherScheme = QStringLiteral("ftp://") + QString(100'000, u'a');
+    const QString longWebAddress = QStringLiteral("http://kiwi.example:8073/") + QString(2'000, u'p');
+    open();
+    window->resize(900, 700);
+    window->show();
+    server.setEntries({{"1", longName, longOtherScheme, "30"}, {"2", "Long web address", longWebAddress, "20"}});
+    chooseAndWaitForList();
+    showPage(Window1::RankingsPage);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
+
+    const auto shown = [&](int row, int column) { return list()->model()->index(row, column).data().toString(); };
+    EXPECT_EQ(shown(0, 2), TextUtil::shortened(longName, RankingRows::shownNameCharacters));
+    EXPECT_EQ(shown(0, 3), TextUtil::shortened(longOtherScheme, WebAddress::longestAddress));
+    EXPECT_EQ(shown(1, 3), TextUtil::shortened(longWebAddress, WebAddress::longestAddress));
+
+    const QStringList expectedDebug = {QStringLiteral("Not opened, not a web address: ") + shown(0, 3),
+                                       QStringLiteral("Not opened, not a web address: ") + shown(1, 3),
+                                       QStringLiteral("No graph, not a web address: ") + shown(0, 3),
+                                       QStringLiteral("No graph, not a web address: ") + shown(1, 3)};
+    doubleClickRow(0);
+    doubleClickRow(1);
+    chooseFromRowMenu(0, QStringLiteral("S/N Ratio Graph"));
+    chooseFromRowMenu(1, QStringLiteral("S/N Ratio Graph"));
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_TRUE(graphWindows().isEmpty());
+    const QStringList debug = window->TextAreaDebug()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(debug.mid(debug.size() - 4), expectedDebug);
 }
 
 // A list with CR LF lines keeps the closing quote on its addresses; they are

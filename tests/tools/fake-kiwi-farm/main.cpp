@@ -10,6 +10,7 @@
 #include "polling/KiwiSDRClass.h"
 #include "support/EndlessChunkServer.h"
 #include "support/FakeReceiver.h"
+#include "support/FakeRankingServer.h"
 #include "support/FakeReceiverSnr.h"
 
 #include <QCommandLineParser>
@@ -151,6 +152,38 @@ QByteArray snrHistory(qsizetype bytes)
     return "[" + samples.join(",\n") + "]\n";
 }
 
+// The public ranking list: a few ordinary receivers below one, ranked
+// first, whose name or whose address (with a scheme other than http, so no
+// web address) is a text of the given length.
+QByteArray rankingList(const QString &longPart, qsizetype characters)
+{
+    const QString text(characters, u'r');
+    QList<FakeRankingServer::Entry> entries = {
+        {QStringLiteral("long"), longPart == QLatin1String("name") ? text : QStringLiteral("Long address"),
+         longPart == QLatin1String("address") ? QLatin1String("ftp://") + text : QStringLiteral("127.0.0.1:9"),
+         QStringLiteral("60")}};
+    for (int i = 0; i < 20; ++i) {
+        entries.append({QString::number(i), QStringLiteral("Ranked receiver %1").arg(i),
+                        QStringLiteral("127.0.0.1:9"), QString::number(40 - i)});
+    }
+    return FakeRankingServer::listBody(entries);
+}
+
+// The options of the ranking list: where it is served, and which part of
+// its first row is how long.
+QList<QCommandLineOption> rankingOptions()
+{
+    const auto option = [](const char *name, const char *help, const char *value, const char *byDefault) {
+        return QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(value),
+                                  QLatin1String(byDefault));
+    };
+    return {option("ranking-port", "Also serve the public ranking list at http://127.0.0.1:<port>/kiwi.gps.json.",
+                   "port", ""),
+            option("ranking-long", "The part of its first row that is long: name or address (no web address).",
+                   "part", "name"),
+            option("ranking-characters", "How long that part is.", "count", "8000000")};
+}
+
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> table = {
@@ -257,6 +290,7 @@ int main(int argc, char **argv)
                                            QStringLiteral("18072"));
     parser.addOptions(
         {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryPort});
+    parser.addOptions(rankingOptions());
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -343,6 +377,23 @@ int main(int argc, char **argv)
                          });
         if (!directoryServer.start(static_cast<quint16>(parser.value(directoryPort).toUInt()))) {
             QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(directoryPort) << "\n";
+            return 1;
+        }
+    }
+
+    FakeReceiver rankingServer;
+    const QString rankingPort = parser.value(QStringLiteral("ranking-port"));
+    if (!rankingPort.isEmpty()) {
+        FakeReceiver::Response list;
+        list.body = rankingList(parser.value(QStringLiteral("ranking-long")),
+                                parser.value(QStringLiteral("ranking-characters")).toLongLong());
+        rankingServer.setOverride("/kiwi.gps.json", list);
+        QObject::connect(&rankingServer, &FakeReceiver::requestReceived, &application,
+                         [bytes = list.body.size()](const QByteArray &) {
+                             QTextStream(stdout) << "ranking list of " << bytes << " bytes asked for" << Qt::endl;
+                         });
+        if (!rankingServer.start(static_cast<quint16>(rankingPort.toUInt()))) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << rankingPort << "\n";
             return 1;
         }
     }

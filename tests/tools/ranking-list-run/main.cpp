@@ -1,0 +1,62 @@
+// Tarnwick as its main() runs it, with the public ranking list taken from
+// --ranking-url on 127.0.0.1, so nothing leaves the machine: for measuring
+// the Rankings tab and the Debug area against a hostile list. When it quits
+// it prints how long the texts are that reached the Rankings list's first
+// row and the Debug area. Once the list is filled it prints where its
+// first row lies in the window, for a driver to click it. Run soak-prefs
+// first for the polling side.
+#include "app/App.h"
+#include "mainwindow/ListBox.h"
+#include "mainwindow/Window1.h"
+#include "platform/QuitSignals.h"
+
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QUrl>
+
+int main(int argc, char **argv)
+{
+    App application(argc, argv);
+    QuitSignals quitSignals;
+    QCommandLineParser parser;
+    const QCommandLineOption rankingOption(QStringLiteral("ranking-url"),
+                                           QStringLiteral("The public ranking list, on 127.0.0.1."),
+                                           QStringLiteral("url"));
+    parser.addOption(rankingOption);
+    parser.parse(QCoreApplication::arguments());
+    const QUrl url(parser.value(rankingOption));
+    if (url.host() != QLatin1String("127.0.0.1")) {
+        qCritical("The ranking list must be on 127.0.0.1");
+        return 1;
+    }
+    Window1::setRankingListUrlForTesting(url.toString());
+
+    // Looked at twice a second: the list is filled when its tab is chosen.
+    QTimer rowWatch;
+    QObject::connect(&rowWatch, &QTimer::timeout, [&rowWatch] {
+        const ListBox *list = window1().ListboxRankings();
+        if (list->rowCount() == 0 || list->columnWidths() != QLatin1String("70,70,*,0") || !list->isVisible())
+            return;
+        const QPoint at = list->viewport()->mapTo(list->window(), list->visualRect(list->model()->index(0, 2)).center());
+        QTextStream(stdout) << "first ranking row at " << at.x() << ' ' << at.y() << Qt::endl;
+        rowWatch.stop();
+    });
+    rowWatch.start(500);
+
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+        const ListBox *list = window1().ListboxRankings();
+        const QTextDocument *debug = window1().TextAreaDebug()->document();
+        QTextStream out(stdout);
+        if (list->rowCount() > 0) {
+            out << "Rankings row 1 shows a name of " << list->cellText(0, 2).size() << " and an address of "
+                << list->cellText(0, 3).size() << " characters; selected row: " << list->selectedRow() << '\n';
+        }
+        out << "Debug area at quit: " << debug->characterCount() << " characters in " << debug->blockCount()
+            << " lines" << Qt::endl;
+    });
+    application.Event_Open();
+    return application.exec();
+}
