@@ -30,3 +30,10 @@ run directory SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=$((8 * 1024 * 1024 - 1024
 run directory-empty SOAK_KINDS=good SOAK_DIRECTORY_LINEFEEDS=0
 run snr8m SOAK_KINDS=good,snr8m SOAK_SNR_TAB=1
 run snr1m SOAK_KINDS=good,snr1m SOAK_SNR_TAB=1
+# ---- long directory name and long DX label ----
+# The editor reads a directory entry named by 8 MB, then opens its receiver
+# pop-up every 6 s; and it loads and selects, every 2 s, the labels of a
+# receiver holding one named by 900,000 characters.
+run directory-name SOAK_KINDS=good SOAK_DIRECTORY_NAME_BYTES=8000000
+run dx-label SOAK_KINDS=good SOAK_DX_LABEL_CHARS=900000
+# ---- end of long directory name and long DX label ----
