@@ -35,3 +35,8 @@ run snr1m SOAK_KINDS=good,snr1m SOAK_SNR_TAB=1
 # that the Debug area says why it opens nothing.
 run ranking-name SOAK_KINDS=good SOAK_RANKING_LONG=name
 run ranking-address SOAK_KINDS=good SOAK_RANKING_LONG=address
+# The editor reads a directory entry named by 8 MB, then opens its receiver
+# pop-up every 6 s; and it loads and selects, every 2 s, the labels of a
+# receiver holding one named by 900,000 characters.
+run directory-name SOAK_KINDS=good SOAK_DIRECTORY_NAME_BYTES=8000000
+run dx-label SOAK_KINDS=good SOAK_DX_LABEL_CHARS=900000

@@ -16,6 +16,12 @@
 # directory as a page of that many line feeds and runs the program with its
 # DX-label editor opened (dx-editor-run) a few seconds after the start, so
 # that the page is read then.
+# SOAK_DIRECTORY_NAME_BYTES serves instead a directory page whose first
+# entry's name is that many bytes; the editor, opened at 6 s, then opens and
+# closes its receiver pop-up by turns every 3 s. SOAK_DX_LABEL_CHARS starts
+# a DX-label receiver (hostile-dx-peer) holding a label whose name is that
+# many characters; the editor, opened at 3 s, connects to it and every 2 s
+# selects its next label and asks for the labels again.
 # SOAK_SNR_TAB=1 runs the program on a private X display (Xvfb, driven with
 # xdotool) instead of offscreen and, 3 s into the measured time, chooses the
 # SNR tab, where the last receiver's /snr history (fetched at start) is
@@ -44,13 +50,14 @@ rss_limit_kb=$((300 * 1024))
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
-  ranking-list-run
+  ranking-list-run hostile-dx-peer
 
 work=$(mktemp -d)
 farm_pid=
 bus_pid=
 program_pid=
 xvfb_pid=
+dx_peer_pid=
 snr_tab=${SOAK_SNR_TAB:-0}
 ranking_long=${SOAK_RANKING_LONG:-}
 x_display=0
@@ -73,6 +80,7 @@ cleanup() {
   end_process "$bus_pid"
   end_process "$farm_pid"
   end_process "$xvfb_pid"
+  end_process "$dx_peer_pid"
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -96,11 +104,26 @@ if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} ]]; then
            --open-after-ms 6000)
 fi
 if [[ -n $ranking_long ]]; then
-  ranking_port=$((first_port - 2))
+  ranking_port=$((first_port - 3))
   farm_options+=(--ranking-port "$ranking_port" --ranking-long "$ranking_long"
                  --ranking-characters "${SOAK_RANKING_CHARACTERS:-8000000}")
   cp "$build"/ranking-list-run "$work/program/"
   program=("$work/program/ranking-list-run" --ranking-url "http://127.0.0.1:$ranking_port/kiwi.gps.json")
+fi
+if [[ -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; then
+  directory_port=$((first_port - 1))
+  farm_options+=(--directory-name-bytes "$SOAK_DIRECTORY_NAME_BYTES" --directory-port "$directory_port")
+  cp "$build"/dx-editor-run "$work/program/"
+  program=("$work/program/dx-editor-run" --directory-url "http://127.0.0.1:$directory_port/public/"
+           --open-after-ms 6000 --popup-every-ms 3000)
+fi
+if [[ -n ${SOAK_DX_LABEL_CHARS:-} ]]; then
+  dx_port=$((first_port - 2))
+  "$build"/hostile-dx-peer --mode biglabel --label-chars "$SOAK_DX_LABEL_CHARS" --port "$dx_port" \
+    --seconds $((seconds + 60)) > "$work/dx-peer.log" 2>&1 &
+  dx_peer_pid=$!
+  cp "$build"/dx-editor-run "$work/program/"
+  program=("$work/program/dx-editor-run" --dx-port "$dx_port" --open-after-ms 3000 --labels-every-ms 2000)
 fi
 if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
@@ -242,6 +265,7 @@ end_process "$program_pid"
 wait "$bus_pid" 2>/dev/null && bus_status=0 || bus_status=$?
 bus_pid=
 
+grep -a '^dx-editor-run: ' "$work/tarnwick.log" || true
 echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 grep -E '^(Rankings row|Debug area)' "$work/tarnwick.log" || true
 echo "crashed during the run: $crashed"

@@ -22,6 +22,11 @@ QString fromMacRoman(QByteArrayView bytes)
 
 } // namespace
 
+QString DirectoryEntry::shownName(const QString &name)
+{
+    return TextUtil::shortened(name, shownNameCharacters);
+}
+
 std::optional<DirectoryEntry> DirectoryPageParser::processLine(QByteArrayView line)
 {
     if (!nextLineIsURL) {
@@ -44,11 +49,13 @@ void DirectoryPageParser::readNameLine(QByteArrayView line)
     const qsizetype end = rest.indexOf(nameEnd);
     if (end < 0)
         return;
-    tempName = QString::fromUtf8(rest.first(end));
+    // Cut as read: the name is only shown, and the parser holds it until
+    // the page is gone.
+    tempName = DirectoryEntry::shownName(QString::fromUtf8(rest.first(end)));
     nextLineIsURL = true;
 }
 
-std::optional<DirectoryEntry> DirectoryPageParser::readLinkLine(QByteArrayView line) const
+std::optional<DirectoryEntry> DirectoryPageParser::readLinkLine(QByteArrayView line)
 {
     const qsizetype marker = line.indexOf(linkMarker);
     if (marker < 0)
@@ -63,5 +70,9 @@ std::optional<DirectoryEntry> DirectoryPageParser::readLinkLine(QByteArrayView l
     // Listed whatever the number: a port without digits is 0, and a port the
     // socket cannot reach is refused when the editor connects.
     const qint64 port = TextUtil::toInteger(QStringView(pieces.at(1)));
+    if (!DirectoryEntry::hostFits(pieces.at(0))) {
+        ++m_refused;
+        return std::nullopt;
+    }
     return DirectoryEntry{tempName, pieces.at(0), port};
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -15,6 +16,18 @@ struct DirectoryEntry
     qint64 port = 0;
 
     friend bool operator==(const DirectoryEntry &, const DirectoryEntry &) = default;
+
+    // A receiver's name is a title its owner types, a few dozen characters;
+    // the pop-up shows this much of a longer one, cut with a mark.
+    static constexpr qsizetype shownNameCharacters = 256;
+    // The longest host name DNS allows (RFC 1035). A longer address is no
+    // receiver's, and cut it could name another host: it is not listed.
+    static constexpr qsizetype maxHostCharacters = 253;
+
+    // A name as the pop-up lists it, cut with a mark when longer.
+    static QString shownName(const QString &name);
+    // Whether the pop-up lists a receiver at this host.
+    static bool hostFits(QStringView host) { return host.size() <= maxHostCharacters; }
 };
 
 // Reads the directory page line by line: a line holding the receiver's name
@@ -30,6 +43,9 @@ public:
 
     // Hands one line to the parser; gives the entry that the line completes.
     std::optional<DirectoryEntry> processLine(QByteArrayView line);
+
+    // How many complete entries were not listed, their host being too long.
+    qsizetype refusedEntries() const { return m_refused; }
 
     // Hands each of the page's lines to `each`, first to last, as a view
     // into the page: split at every line feed, a carriage return staying on
@@ -52,5 +68,7 @@ public:
 
 private:
     void readNameLine(QByteArrayView line);
-    std::optional<DirectoryEntry> readLinkLine(QByteArrayView line) const;
+    std::optional<DirectoryEntry> readLinkLine(QByteArrayView line);
+
+    qsizetype m_refused = 0;
 };

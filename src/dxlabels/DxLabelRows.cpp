@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace DxLabelRows {
 
@@ -86,7 +87,27 @@ bool holdsUtf8Sequence(QByteArrayView bytes)
     return false;
 }
 
+std::optional<RefusedLabel> tooLong(const MarkerClass &marker)
+{
+    const std::pair<const char *, const QString *> texts[] = {
+        {"name", &marker.markerText}, {"notes", &marker.markerNotes}, {"params", &marker.params}};
+    for (const auto &[field, text] : texts) {
+        if (text->size() > maxTextCharacters)
+            return RefusedLabel{marker.gid, QLatin1String(field), text->size()};
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+QString refusedText(const RefusedLabel &label)
+{
+    return QStringLiteral("Label %1 not listed: %2 characters in its %3, more than %4")
+        .arg(label.gid)
+        .arg(label.characters)
+        .arg(label.field)
+        .arg(maxTextCharacters);
+}
 
 QString messageText(QByteArrayView bytes, TextEncoding *encoding)
 {
@@ -155,7 +176,10 @@ ParsedLabels parse(const QString &labelText, const QStringList &modes, const QSt
         const std::optional<MarkerClass> marker = readMarker(element);
         if (!marker)
             break;
-        parsed.rows.append(rowFor(*marker, modes, types));
+        if (const std::optional<RefusedLabel> refused = tooLong(*marker))
+            parsed.refused.append(*refused);
+        else
+            parsed.rows.append(rowFor(*marker, modes, types));
     }
     return parsed;
 }

@@ -49,11 +49,30 @@ enum class TextEncoding {
 // is among them at all. Tells the encoding read when asked.
 QString messageText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
 
+// A label's name, notes or parameters is a few words a person typed; the
+// editor shows the whole of each in a cell and an edit field, and sends the
+// name and notes back on a change. A label with a longer text is not listed:
+// shown cut, a change to any other of its fields would send the cut text.
+// Well below the edit fields' own limit of 32,767 characters.
+inline constexpr qsizetype maxTextCharacters = 4096;
+
+// A label left out of the rows, and why.
+struct RefusedLabel {
+    qint64 gid = 0;
+    QString field;
+    qsizetype characters = 0;
+};
+
+// The event-log row that says so.
+QString refusedText(const RefusedLabel &label);
+
 struct ParsedLabels {
     // The number of array elements; nothing when the text is no JSON array.
     std::optional<qsizetype> count;
-    // One row per element, up to the first element that cannot be read.
+    // One row per element, up to the first element that cannot be read;
+    // refused labels have none.
     QList<QStringList> rows;
+    QList<RefusedLabel> refused;
     TextEncoding encoding = TextEncoding::Utf8;
 };
 

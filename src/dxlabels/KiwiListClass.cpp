@@ -60,6 +60,13 @@ QString KiwiListClass::errorMessage(int code)
     return QStringLiteral("Could not download KiwiSDR list, error ") + QString::number(code);
 }
 
+QString KiwiListClass::refusedLine(qsizetype entries)
+{
+    return QStringLiteral("Receiver directory: %1 entries not listed, their address longer than %2 characters")
+        .arg(entries)
+        .arg(DirectoryEntry::maxHostCharacters);
+}
+
 void KiwiListClass::Event_Error(int code)
 {
     DownloadLimitNote::noteError(*this, code, QStringLiteral("Receiver directory download"));
@@ -78,5 +85,7 @@ void KiwiListClass::Event_PageReceived(const QString &, int, const Headers &, co
 {
     // Any status is parsed: an error page simply lists no receivers.
     DirectoryPageParser::forEachLine(body, [this](QByteArrayView line) { ProcessLine(line); });
+    if (const qsizetype refused = m_parser.refusedEntries())
+        DownloadLimitNote::noteLine(*this, refusedLine(refused));
     emit listReceived();
 }

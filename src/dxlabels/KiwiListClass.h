@@ -36,6 +36,8 @@ public:
     static void setDirectoryUrlForTesting(const QString &url);
 
     static QString errorMessage(int code);
+    // The Debug line for a page whose entries named hosts too long to be one.
+    static QString refusedLine(qsizetype entries);
 
 signals:
     // The page has arrived and been parsed.

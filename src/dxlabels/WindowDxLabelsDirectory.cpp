@@ -62,10 +62,13 @@ void WindowDxLabels::AddFavoriteKiwis()
     if (!list || path.isEmpty())
         return;
     QList<DirectoryEntry> entries;
-    // Every favourite is listed, its port as read (0 without a number); the
-    // connection refuses a port it cannot reach.
-    for (const FavoriteEntry &favorite : FavoritesFile::read(path))
-        entries.append(DirectoryEntry{favorite.name, favorite.address, favorite.port});
+    // Every favourite is listed as the directory's receivers are, its port
+    // as read (0 without a number); the connection refuses a port it cannot
+    // reach. The file itself is the favourites window's, and keeps it all.
+    for (const FavoriteEntry &favorite : FavoritesFile::read(path)) {
+        if (DirectoryEntry::hostFits(favorite.address))
+            entries.append(DirectoryEntry{DirectoryEntry::shownName(favorite.name), favorite.address, favorite.port});
+    }
     list->putInFront(entries);
 }
 

@@ -36,6 +36,8 @@ void WindowDxLabels::ParseJsonTest(const QString &labelText)
     if (!parsed.count)
         return;
     setStatus(QString::number(*parsed.count) + QStringLiteral(" labels loaded"));
+    for (const DxLabelRows::RefusedLabel &label : parsed.refused)
+        appendLog(DxLabelRows::refusedText(label));
     ListboxMarkers->setRows(parsed.rows);
 }
 

@@ -1,4 +1,5 @@
 #include "dxlabels/DirectoryPageParser.h"
+#include "platform/TextUtil.h"
 #include "support/HeapInUse.h"
 
 #include <QList>
@@ -121,6 +122,28 @@ TEST(DirectoryPageParser, EmptyLinesHoldNoMemoryWhileRead)
     });
     EXPECT_EQ(lines, page.size() + 1);
     EXPECT_LT(mostHeld, page.size() / 10) << "bytes held while reading a page of " << page.size() << " line feeds";
+}
+
+// The name is cut as it is read, so the parser never holds the long one;
+// a host too long to be one is not listed, and counted.
+TEST(DirectoryPageParser, LongNameIsCutAndTooLongHostRefused)
+{
+    const QByteArray name = "Far " + QByteArray(8 * 1024 * 1024, 'n');
+    const QByteArray longest(DirectoryEntry::maxHostCharacters, 'h');
+    DirectoryPageParser parser;
+    EXPECT_FALSE(parser.processLine("<span class='cl-name'>" + name + "</span>"));
+    EXPECT_EQ(parser.tempName, TextUtil::shortened(QString::fromLatin1(name), DirectoryEntry::shownNameCharacters));
+    EXPECT_LT(parser.tempName.size(), DirectoryEntry::shownNameCharacters + 40);
+    const auto entry = parser.processLine("<a href='http://" + longest + ":8073'>");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, parser.tempName);
+    EXPECT_EQ(entry->url, QString::fromLatin1(longest));
+    EXPECT_EQ(parser.refusedEntries(), 0);
+    for (const QByteArray &host : {longest + "h", QByteArray(8 * 1024 * 1024, 'h')}) {
+        EXPECT_FALSE(parser.processLine(nameLine));
+        EXPECT_FALSE(parser.processLine("<a href='http://" + host + ":8073'>"));
+    }
+    EXPECT_EQ(parser.refusedEntries(), 2);
 }
 
 TEST(DirectoryPageParser, StateFollowsNameAndLinkLines)

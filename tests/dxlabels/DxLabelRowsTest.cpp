@@ -146,4 +146,26 @@ TEST(DxLabelRows, OneNonUtf8ByteKeepsEveryLabel)
     EXPECT_EQ(parsed.encoding, TextEncoding::Latin1);
 }
 
+
+// A text longer than the bound keeps its label out of the rows, and the
+// labels after it are read on.
+TEST(DxLabelRows, LabelWithATooLongTextIsRefusedAndTheRestRead)
+{
+    const QString longest(maxTextCharacters, QLatin1Char('a'));
+    const QString tooLong = longest + QLatin1Char('a');
+    const auto parsed = parseText(QStringLiteral(R"([{"g":1,"f":7000,"i":"%1"},{"g":2,"f":7001,"n":"%2"},)"
+                                                 R"({"g":3,"f":7002,"p":"%2"},{"g":4,"f":7003,"i":"%2"},)"
+                                                 R"({"g":5,"f":7004}])")
+                                      .arg(longest, tooLong));
+    EXPECT_EQ(parsed.count, 5);
+    ASSERT_EQ(parsed.rows.size(), 2);
+    EXPECT_EQ(parsed.rows[0].at(Gid), "1");
+    EXPECT_EQ(parsed.rows[0].at(Name), longest);
+    EXPECT_EQ(parsed.rows[1].at(Gid), "5");
+    ASSERT_EQ(parsed.refused.size(), 3);
+    EXPECT_EQ(refusedText(parsed.refused[0]), "Label 2 not listed: 4097 characters in its notes, more than 4096");
+    EXPECT_EQ(refusedText(parsed.refused[1]), "Label 3 not listed: 4097 characters in its params, more than 4096");
+    EXPECT_EQ(refusedText(parsed.refused[2]), "Label 4 not listed: 4097 characters in its name, more than 4096");
+}
+
 } // namespace

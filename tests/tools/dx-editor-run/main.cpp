@@ -1,21 +1,28 @@
 // Tarnwick as its main() runs it, with the DX-label editor opened from the
 // File menu (after --open-after-ms) and, given --dx-port, connected to a
 // receiver as a user does it: for measuring the editor against a receiver
-// and a directory on 127.0.0.1. The receiver directory is a page
+// and a directory on 127.0.0.1, optionally opening its receiver pop-up or
+// selecting its labels again and again. The receiver directory is a page
 // served here, or one on 127.0.0.1 that --directory-url names, so nothing
 // leaves the machine; run soak-prefs first for the polling side.
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
+#include "mainwindow/ListBox.h"
 #include "platform/QuitSignals.h"
 #include "support/FakeDirectoryServer.h"
 
+#include <QAbstractItemView>
 #include <QCommandLineParser>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 int main(int argc, char **argv)
 {
@@ -31,7 +38,15 @@ int main(int argc, char **argv)
                                              QStringLiteral("How long the main window runs alone before the "
                                                             "editor is opened."),
                                              QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({portOption, directoryOption, openAfterOption});
+    const QCommandLineOption popupOption(QStringLiteral("popup-every-ms"),
+                                         QStringLiteral("Once the editor is open, open its receiver pop-up and "
+                                                        "close it again, by turns, this often."),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption churnOption(QStringLiteral("labels-every-ms"),
+                                         QStringLiteral("Once the editor is open, select its next label and ask "
+                                                        "for the labels again this often."),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({portOption, directoryOption, openAfterOption, popupOption, churnOption});
     parser.parse(QCoreApplication::arguments());
     const QString port = parser.value(portOption);
 
@@ -48,8 +63,58 @@ int main(int argc, char **argv)
     }
 
     QTimer::singleShot(0, &application, [&application] { application.Event_Open(); });
-    QTimer::singleShot(parser.value(openAfterOption).toInt(), &application, [port] {
+    // What a user does with the open editor, over and over: the clicks'
+    // own calls, made on the editor of the moment.
+    QTimer popupTimer;
+    QObject::connect(&popupTimer, &QTimer::timeout, &application, [] {
+        if (WindowDxLabels *editor = existingWindowDxLabels()) {
+            QComboBox *popup = editor->PopupMenuKiwiList;
+            if (popup->view()->isVisible())
+                popup->hidePopup();
+            else
+                popup->showPopup();
+        }
+    });
+    QTimer labelTimer;
+    int nextLabel = 0;
+    QObject::connect(&labelTimer, &QTimer::timeout, &application, [&nextLabel] {
+        if (WindowDxLabels *editor = existingWindowDxLabels()) {
+            if (const int rows = editor->ListboxMarkers->rowCount())
+                editor->ListboxMarkers->setSelectedRow(nextLabel++ % rows);
+            editor->PushButtonGetMarkers->click();
+        }
+    });
+    int popupOpenings = 0;
+    int labelRounds = 0;
+    QObject::connect(&popupTimer, &QTimer::timeout, &application, [&popupOpenings] {
+        if (WindowDxLabels *editor = existingWindowDxLabels(); editor && editor->PopupMenuKiwiList->view()->isVisible())
+            ++popupOpenings;
+    });
+    QObject::connect(&labelTimer, &QTimer::timeout, &application, [&labelRounds] { ++labelRounds; });
+    // What the editor ended with, for the run's report.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&] {
+        WindowDxLabels *editor = existingWindowDxLabels();
+        if (!editor)
+            return;
+        qsizetype longestItem = 0;
+        for (int i = 0; i < editor->PopupMenuKiwiList->count(); ++i)
+            longestItem = std::max(longestItem, editor->PopupMenuKiwiList->itemText(i).size());
+        const int logRows = editor->Listbox1->rowCount();
+        QTextStream(stdout) << "dx-editor-run: pop-up opened " << popupOpenings << " times, "
+                            << editor->PopupMenuKiwiList->count() << " rows, the longest "
+                            << longestItem << " characters; " << labelRounds << " label rounds, "
+                            << editor->ListboxMarkers->rowCount() << " labels listed; last event-log row: "
+                            << (logRows ? editor->Listbox1->cellText(logRows - 1, 0) : QString()) << Qt::endl;
+    });
+    const int popupMs = parser.value(popupOption).toInt();
+    const int labelMs = parser.value(churnOption).toInt();
+
+    QTimer::singleShot(parser.value(openAfterOption).toInt(), &application, [&, port] {
         mainMenuBar().dispatch(QStringLiteral("FileDxLabels"), nullptr);
+        if (popupMs > 0)
+            popupTimer.start(popupMs);
+        if (labelMs > 0)
+            labelTimer.start(labelMs);
         WindowDxLabels *editor = existingWindowDxLabels();
         if (!editor || port.isEmpty())
             return;

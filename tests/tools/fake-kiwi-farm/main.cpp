@@ -9,6 +9,7 @@
 #include "platform/HttpSocket.h"
 #include "polling/KiwiSDRClass.h"
 #include "support/EndlessChunkServer.h"
+#include "support/FakeDirectoryServer.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiverSnr.h"
@@ -285,11 +286,17 @@ int main(int argc, char **argv)
         QStringLiteral("Also serve a receiver directory page of this many line feeds at "
                        "http://127.0.0.1:<directory-port>/public/."),
         QStringLiteral("count"));
+    const QCommandLineOption directoryNameBytes(
+        QStringLiteral("directory-name-bytes"),
+        QStringLiteral("Also serve a receiver directory page whose first entry's name is this many bytes, "
+                       "at http://127.0.0.1:<directory-port>/public/."),
+        QStringLiteral("bytes"));
     const QCommandLineOption directoryPort(QStringLiteral("directory-port"),
                                            QStringLiteral("Port of the receiver directory."), QStringLiteral("port"),
                                            QStringLiteral("18072"));
     parser.addOptions(
-        {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryPort});
+        {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryNameBytes,
+         directoryPort});
     parser.addOptions(rankingOptions());
     parser.process(application);
 
@@ -366,14 +373,22 @@ int main(int argc, char **argv)
     }
 
     FakeReceiver directoryServer;
-    if (parser.isSet(directoryLineFeeds)) {
+    if (parser.isSet(directoryLineFeeds) || parser.isSet(directoryNameBytes)) {
         FakeReceiver::Response page;
-        page.body = QByteArray(parser.value(directoryLineFeeds).toLongLong(), '\n');
+        QString what;
+        if (parser.isSet(directoryNameBytes)) {
+            // Addresses in the documentation range: nothing connects to them.
+            const QByteArray name(parser.value(directoryNameBytes).toLongLong(), 'n');
+            page.body = FakeDirectoryServer::pageFor({{name, "192.0.2.1:8073"}, {"Short name", "192.0.2.2:8073"}});
+            what = QStringLiteral("with a name of %1 bytes").arg(name.size());
+        } else {
+            page.body = QByteArray(parser.value(directoryLineFeeds).toLongLong(), '\n');
+            what = QStringLiteral("of %1 line feeds").arg(page.body.size());
+        }
         directoryServer.setOverride("/public/", page);
         QObject::connect(&directoryServer, &FakeReceiver::requestReceived, &application,
-                         [bytes = page.body.size()](const QByteArray &path) {
-                             QTextStream(stdout) << "directory page of " << bytes << " line feeds asked for at "
-                                                 << path << Qt::endl;
+                         [what](const QByteArray &path) {
+                             QTextStream(stdout) << "directory page " << what << " asked for at " << path << Qt::endl;
                          });
         if (!directoryServer.start(static_cast<quint16>(parser.value(directoryPort).toUInt()))) {
             QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << parser.value(directoryPort) << "\n";

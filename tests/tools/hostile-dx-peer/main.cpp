@@ -1,7 +1,8 @@
 // A hostile DX-label receiver on 127.0.0.1 for measuring the editor against
 // it. It answers the upgrade and the authorisation as a receiver does, then
 // floods the connection: "messages" sends endless 256 KB MSG frames;
-// "pings" stops reading and sends endless pings of --ping-bytes each.
+// "pings" stops reading and sends endless pings of --ping-bytes each;
+// "biglabel" sends no flood but holds a label with a very long name.
 #include "support/FakeKiwiLabelStore.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverWebsocket.h"
@@ -23,14 +24,20 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption modeOption(QStringLiteral("mode"), QStringLiteral("messages or pings."),
+    const QCommandLineOption modeOption(QStringLiteral("mode"), QStringLiteral("messages, pings or biglabel."),
                                         QStringLiteral("mode"), QStringLiteral("messages"));
     const QCommandLineOption pingOption(QStringLiteral("ping-bytes"), QStringLiteral("Payload of each ping."),
                                         QStringLiteral("bytes"), QStringLiteral("125"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Run this long, then quit."),
                                            QStringLiteral("seconds"), QStringLiteral("70"));
-    parser.addOptions({portOption, modeOption, pingOption, secondsOption});
+    const QCommandLineOption labelOption(QStringLiteral("label-chars"),
+                                         QStringLiteral("For the mode biglabel: the long label's name."),
+                                         QStringLiteral("characters"), QStringLiteral("900000"));
+    parser.addOptions({portOption, modeOption, pingOption, secondsOption, labelOption});
     parser.process(application);
+    // "biglabel" floods nothing: it holds one label whose name is
+    // --label-chars long beside a short one, and answers like a receiver.
+    const bool bigLabel = parser.value(modeOption) == QLatin1String("biglabel");
 
     const bool pings = parser.value(modeOption) == QLatin1String("pings");
     const QByteArray frame = pings
@@ -40,6 +47,8 @@ int main(int argc, char **argv)
     FakeReceiver receiver;
     FakeKiwiLabelStore store;
     store.add(7050, QStringLiteral("Net"));
+    if (bigLabel)
+        store.add(7100, QString(parser.value(labelOption).toLongLong(), QLatin1Char('x')));
     const FakeReceiverWebsocket::Options options;
     std::unique_ptr<SocketFlood> flood;
     FakeReceiverWebsocket::install(receiver, store, options, [&](FakeReceiverWebsocket *endpoint) {
@@ -47,7 +56,7 @@ int main(int argc, char **argv)
         // stream would.
         QObject::connect(endpoint, &FakeReceiverWebsocket::commandReceived, endpoint,
                          [&, endpoint](const QString &command) {
-                             if (!command.startsWith(QLatin1String("SET auth")))
+                             if (bigLabel || !command.startsWith(QLatin1String("SET auth")))
                                  return;
                              if (pings)
                                  endpoint->stopReading();
