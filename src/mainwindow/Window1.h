@@ -6,7 +6,6 @@
 #include "polling/IgnoreFile.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
-#include "polling/PreparedEntries.h"
 #include "polling/TunedFreqClass.h"
 #include "rankings/SnrGraphingClass.h"
 #include "usage/BarGraphClass.h"
@@ -369,7 +368,6 @@ private:
 
     // ---- polling private ----
     QDateTime pollingNow() const;
-    void processChannelEntry(qint64 slot, const PreparedEntry &prepared);
     void updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
                        double timeValue);
     void postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser);
@@ -382,7 +380,15 @@ private:
     void appendLogListRow(qint64 slot, const QString &line);
     std::function<QDateTime()> pollingClock;
     IgnoreFile m_ignoreFile;
-    PreparedEntries m_preparedEntries;
+    // What ProcessReceiver met in the entries of the line ProcessLine reads,
+    // so that the line is reported once: a text cut to its kept length, or
+    // an entry it could not read, which ends the line.
+    struct UsersLineReading
+    {
+        bool textCut = false;
+        QString refusal;
+    };
+    UsersLineReading m_usersLineReading;
 
     // ---- end of polling private ----
 
