@@ -197,7 +197,7 @@ public:
     void Timer1_Action();
     void GetUsersPage(qint64 slot);
     void ProcessLine(qint64 slot, const QString &line);
-    void ProcessReceiver(qint64 slot, const QJsonObject &entry);
+    void ProcessReceiver(qint64 slot, const QJsonObject &object);
     void ProcessReceiverTuning(qint64 slot, const TunedFreqClass &tuning);
     void SetRxString(qint64 slot, qint64 channel, const QString &text);
     void SetKiwiStatus(qint64 slot);
