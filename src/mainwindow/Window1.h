@@ -5,7 +5,6 @@
 #include "polling/IgnoreFile.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
-#include "polling/PreparedEntries.h"
 #include "polling/TunedFreqClass.h"
 #include "rankings/SnrGraphingClass.h"
 #include "usage/BarGraphClass.h"
@@ -196,7 +195,7 @@ public:
     void Timer1_Action();
     void GetUsersPage(qint64 slot);
     void ProcessLine(qint64 slot, const QString &line);
-    void ProcessReceiver(qint64 slot, const QJsonObject &entry);
+    void ProcessReceiver(qint64 slot, const QJsonObject &object);
     void ProcessReceiverTuning(qint64 slot, const TunedFreqClass &tuning);
     void SetRxString(qint64 slot, qint64 channel, const QString &text);
     void SetKiwiStatus(qint64 slot);
@@ -367,7 +366,6 @@ private:
 
     // ---- polling private ----
     QDateTime pollingNow() const;
-    void processChannelEntry(qint64 slot, const PreparedEntry &prepared);
     void updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
                        double timeValue);
     void postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser);
@@ -380,7 +378,15 @@ private:
     void appendLogListRow(qint64 slot, const QString &line);
     std::function<QDateTime()> pollingClock;
     IgnoreFile m_ignoreFile;
-    PreparedEntries m_preparedEntries;
+    // What ProcessReceiver met in the entries of the line ProcessLine reads,
+    // so that the line is reported once: a text cut to its kept length, or
+    // an entry it could not read, which ends the line.
+    struct UsersLineReading
+    {
+        bool textCut = false;
+        QString refusal;
+    };
+    UsersLineReading m_usersLineReading;
 
     // ---- end of polling private ----
 

@@ -3,6 +3,8 @@
 #include "platform/TextUtil.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QStringBuilder>
 #include <QStringView>
@@ -83,6 +85,27 @@ bool readInteger(const QJsonObject &object, QLatin1String key, qint64 &out, QStr
 }
 
 } // namespace
+
+std::optional<QJsonArray> readLine(const QString &line, QString *problem)
+{
+    if (line.size() > maxLineChars) {
+        *problem = QStringLiteral("%1 characters; lines of more than %2 are not read")
+                       .arg(line.size())
+                       .arg(maxLineChars);
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *problem = QLatin1String("not valid JSON: ") + parseError.errorString();
+        return std::nullopt;
+    }
+    if (!document.isArray()) {
+        *problem = QStringLiteral("not a list of channels");
+        return std::nullopt;
+    }
+    return document.array();
+}
 
 bool readEntry(const QJsonObject &object, ChannelEntry &entry, QString *problem)
 {

@@ -2,12 +2,14 @@
 
 #include "polling/KiwiSDRClass.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <limits>
+#include <optional>
 
 // The receiver's /users page: one JSON array per line, one object per channel.
 namespace UsersPage {
@@ -30,6 +32,15 @@ inline constexpr qsizetype maxLinesPerReply = 4;
 // percent-decoding), so that a huge one costs neither memory nor file space
 // on every poll.
 inline constexpr qsizetype maxFieldChars = 1024;
+
+// A receiver has at most 14 channels, each with six text fields read
+// (location, address, name, mode, connected time, extension). Its longest
+// line, every one of those fields at the length kept, is about 88,000
+// characters with its keys and numbers; twice that leaves room for other
+// keys and for escaped characters. A real receiver's line is a few
+// thousand. A longer line is refused before it is parsed, so that reading
+// one costs a bounded time and memory.
+inline constexpr qsizetype maxLineChars = 2 * KiwiSDRClass::tunedChannels * 6 * maxFieldChars;
 
 // The lines of a reply that begin with "[" and end with "]", unchanged; only
 // the first `keep` of them. *count, when given, gets how many there are.
@@ -57,6 +68,10 @@ struct ChannelEntry
     double kHz() const { return hz / 1000.0; }
     bool busy() const { return kHz() > 0.0; }
 };
+
+// A line of the page as a JSON array: nullopt, and *problem worded for the
+// user, when it is longer than maxLineChars, not JSON or not an array.
+std::optional<QJsonArray> readLine(const QString &line, QString *problem);
 
 // Reads the keys the tracking uses. A value of an unexpected JSON type makes
 // the entry unreadable: returns false and says which key in *problem.

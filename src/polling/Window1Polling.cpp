@@ -9,14 +9,10 @@
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
 #include "polling/NoticeTexts.h"
-#include "polling/PreparedEntries.h"
 #include "polling/ReceiverHealth.h"
-#include "polling/UsersLineReader.h"
 #include "polling/UsersPage.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QScopeGuard>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -78,11 +74,6 @@ QString tooManyChannels(qint64 slot, qint64 count)
         .arg(UsersPage::maxChannels);
 }
 
-// The general JSON road costs many times the direct reading and runs in one
-// go; a receiver's line of 14 channels is a few KB, so a line this long that
-// needs it is refused rather than parsed.
-constexpr qsizetype maxJsonFallbackLine = 64 * 1024;
-
 QString textCut(qint64 slot)
 {
     return QStringLiteral("Kiwi %1 sent a channel text longer than %2 characters; only its start is kept")
@@ -115,87 +106,48 @@ void Window1::GetUsersPage(qint64 slot)
 
 void Window1::ProcessLine(qint64 slot, const QString &line)
 {
-    qsizetype count = 0;
-    if (const auto objects = UsersLineReader::objects(line, UsersPage::maxChannels, &count)) {
-        if (!setChannelCount(slot, count))
-            AppendDebugLine(tooManyChannels(slot, count));
-        bool cut = false;
-        for (qsizetype i = 0; i < objects->size(); ++i) {
-            const PreparedEntry &entry = m_preparedEntries.prepare(slot, i, objects->at(i));
-            cut = cut || entry.entry.cut;
-            processChannelEntry(slot, entry);
-        }
-        if (cut)
-            AppendDebugLine(textCut(slot));
+    QString problem;
+    const std::optional<QJsonArray> channels = UsersPage::readLine(line, &problem);
+    if (!channels) {
+        reportBadUsersLine(slot, line, problem);
         return;
     }
-    if (line.size() > maxJsonFallbackLine) {
-        reportBadUsersLine(slot, line,
-                           QStringLiteral("%1 characters and not in the usual form; lines of more than %2 are not "
-                                          "read as general JSON")
-                               .arg(line.size())
-                               .arg(maxJsonFallbackLine));
-        return;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        reportBadUsersLine(slot, line, QLatin1String("not valid JSON: ") + parseError.errorString());
-        return;
-    }
-    if (!document.isArray()) {
-        reportBadUsersLine(slot, line, QStringLiteral("not a list of channels"));
-        return;
-    }
-    const QJsonArray channels = document.array();
-    if (!setChannelCount(slot, channels.size()))
-        AppendDebugLine(tooManyChannels(slot, channels.size()));
-    bool cut = false;
+    if (!setChannelCount(slot, channels->size()))
+        AppendDebugLine(tooManyChannels(slot, channels->size()));
+    m_usersLineReading = {};
     const auto tellCut = qScopeGuard([&] {
-        if (cut)
+        if (m_usersLineReading.textCut)
             AppendDebugLine(textCut(slot));
     });
-    for (qsizetype i = 0; i < UsersPage::boundedChannelCount(channels.size()); ++i) {
-        const QJsonValue element = channels.at(i);
-        UsersPage::ChannelEntry entry;
-        QString problem;
+    for (qsizetype i = 0; i < UsersPage::boundedChannelCount(channels->size()); ++i) {
+        const QJsonValue element = channels->at(i);
         if (!element.isObject())
-            problem = QStringLiteral("a channel is not an object");
-        else if (!UsersPage::readEntry(element.toObject(), entry, &problem))
-            problem = QLatin1String("a channel's ") + problem;
-        if (!problem.isEmpty()) {
+            m_usersLineReading.refusal = QStringLiteral("a channel is not an object");
+        else
+            ProcessReceiver(slot, element.toObject());
+        if (!m_usersLineReading.refusal.isEmpty()) {
             // Channels before the fault keep their effects; the rest waits for the next tick.
-            reportBadUsersLine(slot, line, problem);
+            reportBadUsersLine(slot, line, m_usersLineReading.refusal);
             return;
         }
-        cut = cut || entry.cut;
-        processChannelEntry(slot, PreparedEntry::of(std::move(entry)));
     }
 }
 
-void Window1::ProcessReceiver(qint64 slot, const QJsonObject &entry)
-{
-    UsersPage::ChannelEntry channel;
-    QString problem;
-    if (!UsersPage::readEntry(entry, channel, &problem)) {
-        reportBadUsersLine(slot, QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)),
-                           QLatin1String("a channel's ") + problem);
-        return;
-    }
-    if (channel.cut)
-        AppendDebugLine(textCut(slot));
-    processChannelEntry(slot, PreparedEntry::of(std::move(channel)));
-}
-
-void Window1::processChannelEntry(qint64 slot, const PreparedEntry &prepared)
+void Window1::ProcessReceiver(qint64 slot, const QJsonObject &object)
 {
     App &settings = app();
     if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
         return;
-    const UsersPage::ChannelEntry &entry = prepared.entry;
+    UsersPage::ChannelEntry entry;
+    QString problem;
+    if (!UsersPage::readEntry(object, entry, &problem)) {
+        m_usersLineReading.refusal = QLatin1String("a channel's ") + problem;
+        return;
+    }
+    m_usersLineReading.textCut = m_usersLineReading.textCut || entry.cut;
     const double kHz = entry.kHz();
-    const QString &key = prepared.key;
-    SetRxString(slot, entry.channel, prepared.row);
+    const QString key = UsersPage::frequencyModeKey(entry);
+    SetRxString(slot, entry.channel, UsersPage::mainTabRow(entry));
 
     const bool tracked = isTrackedChannel(entry.channel) && slot < KiwiSDR.size();
     if (tracked && !ShouldIgnore(kHz, entry.address))

@@ -54,11 +54,19 @@ TEST_F(PollingFixture, HostileReplyWritesABoundedAmountPerPoll)
              return body;
          },
          QStringLiteral("Kiwi 0 sent 5000 lines of channels; only the first 4 are read")},
+        {"a name past the length kept, new on every poll",
+         [](int poll) {
+             return channelLine(7000000 + 1000.0 * (poll % 2), QByteArray(1100, 'a') + QByteArray::number(poll));
+         },
+         QStringLiteral("Kiwi 0 sent a channel text longer than 1024 characters; only its start is kept")},
         {"a name of 2 MB, new on every poll",
          [](int poll) {
              return channelLine(7000000 + 1000.0 * (poll % 2), QByteArray(2 * 1024 * 1024, 'a') + QByteArray::number(poll));
          },
-         QStringLiteral("Kiwi 0 sent a channel text longer than 1024 characters; only its start is kept")},
+         // The line without its line feed; the poll's number is one digit.
+         QStringLiteral("Skipped /users line of kiwi 0 (%1 characters; lines of more than %2 are not read): ")
+             .arg(channelLine(7000000, QByteArray(2 * 1024 * 1024 + 1, 'a')).size() - 1)
+             .arg(UsersPage::maxLineChars)},
     };
     constexpr int ticks = 5;
     // A log line or record holds six texts of the entry and a few dozen
@@ -94,6 +102,9 @@ TEST_F(PollingFixture, HostileReplyWritesABoundedAmountPerPoll)
         }
         for (const QString &row : mainRows())
             EXPECT_LE(row.size(), longestLine);
-        EXPECT_TRUE(debugLines().contains(hostile.told)) << debugLines().join(u'\n').left(2000).toStdString();
+        const QStringList debug = debugLines();
+        EXPECT_TRUE(std::any_of(debug.begin(), debug.end(),
+                                [&](const QString &line) { return line.startsWith(hostile.told); }))
+            << debug.join(u'\n').left(2000).toStdString();
     }
 }

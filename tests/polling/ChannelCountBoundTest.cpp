@@ -1,6 +1,6 @@
 #include "PollingFixture.h"
 
-#include "polling/UsersLineReader.h"
+#include "polling/UsersPage.h"
 
 namespace {
 
@@ -23,21 +23,6 @@ FakeReceiver::User listener(const QString &name)
 }
 
 } // namespace
-
-TEST(UsersLineReader, KeepsNoMoreEntriesThanTheMainTabHasRows)
-{
-    const QString line = QString::fromLatin1(manyChannels(300000));
-    qsizetype count = 0;
-    const auto entries = UsersLineReader::read(line, UsersPage::maxChannels, &count);
-    ASSERT_TRUE(entries);
-    EXPECT_EQ(entries->size(), UsersPage::maxChannels);
-    EXPECT_EQ(count, 300000);
-
-    const auto few = UsersLineReader::read(QStringLiteral("[{\"i\":0},{\"i\":1}]"), UsersPage::maxChannels, &count);
-    ASSERT_TRUE(few);
-    EXPECT_EQ(few->size(), 2);
-    EXPECT_EQ(count, 2);
-}
 
 // A receiver lists far more channels than any has: the Main tab gets rows
 // for the channel numbers it shows, and the receiver beside it goes on.

@@ -2,6 +2,7 @@
 
 #include "mainwindow/BoundedTextArea.h"
 #include "platform/Folders.h"
+#include "polling/UsersPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,35 +91,85 @@ TEST_F(PollingFixture, LinesOfOtherShapesGoNoFurther)
     EXPECT_TRUE(window.KiwiSDR[7].oldLines[0].isEmpty());
 }
 
-// A line with a JSON escape takes the general JSON road, which parses the
-// whole line in one go: a line far longer than any receiver's is refused
-// there with a Debug line instead of holding the event loop.
-TEST_F(PollingFixture, LongLinesAreNotParsedAsGeneralJson)
+// A line is refused unread, with a Debug line, once it is longer than any
+// receiver's can be; up to there it is read whatever its form.
+TEST_F(PollingFixture, LinesPastTheLongestReceiverLineAreNotRead)
 {
+    const QString start = QStringLiteral(R"([{"i":0,"n":"o\/wl","g":")");
+    const QString end = QStringLiteral(R"(","f":7040000,"m":"usb","t":"0:00:01","e":"","a":"192.0.2.5"}])");
+    const auto lineOf = [&](qsizetype length) {
+        return start + QString(length - start.size() - end.size(), u'x') + end;
+    };
     const struct {
         const char *name;
-        qsizetype padding;
-        bool handled;
+        qsizetype length;
+        bool read;
     } cases[] = {
         {"receiver-sized line", 2000, true},
-        {"just within the bound", 60000, true},
-        {"line as long as a whole reply", HttpSocket::defaultMaxBodySize, false},
+        {"as long as a line may be", UsersPage::maxLineChars, true},
+        {"one character longer", UsersPage::maxLineChars + 1, false},
+        {"as long as a whole reply", HttpSocket::defaultMaxBodySize, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         configureReceivers(1);
-        const QString line = QStringLiteral(R"([{"i":0,"n":"o\/wl","g":")") + QString(c.padding, u'x')
-            + QStringLiteral(R"(","f":7040000,"m":"usb","t":"0:00:01","e":"","a":"192.0.2.5"}])");
+        const QString line = lineOf(c.length);
+        ASSERT_EQ(line.size(), c.length);
         window.ProcessLine(0, line);
-        EXPECT_EQ(window.KiwiSDR[0].oldLines[0], c.handled ? "7040.000 usb" : "");
+        EXPECT_EQ(window.KiwiSDR[0].oldLines[0], c.read ? "7040.000 usb" : "");
+        EXPECT_EQ(app().numLines[0], c.read ? 1 : 0);
         const QStringList debug = debugLines();
-        EXPECT_EQ(countStartingWith(debug, "Skipped /users line of kiwi 0 ("), c.handled ? 0 : 1);
-        if (!c.handled) {
-            EXPECT_TRUE(debug.last().contains(QStringLiteral("not read as general JSON")));
+        EXPECT_EQ(countStartingWith(debug, "Skipped /users line of kiwi 0 ("), c.read ? 0 : 1);
+        if (!c.read) {
+            EXPECT_TRUE(debug.last().startsWith(QStringLiteral("Skipped /users line of kiwi 0 (%1 characters; lines of "
+                                                               "more than %2 are not read): [{")
+                                                    .arg(c.length)
+                                                    .arg(UsersPage::maxLineChars)))
+                << debug.last().left(300).toStdString();
             EXPECT_LT(debug.last().size(), 1000) << "the Debug line shows the start of the line only";
         }
     }
+}
+
+// The longest line a receiver sends: every channel with each text field
+// past the length kept, and escapes in its texts. Every channel is read, its
+// texts cut, each with its row and log line in the line's order.
+TEST_F(PollingFixture, LongestReceiverLineIsReadWhole)
+{
+    configureReceivers(1, false, false, false);
+    const qsizetype over = UsersPage::maxFieldChars + 76;
+    QStringList entries;
+    for (qsizetype channel = 0; channel < KiwiSDRClass::tunedChannels; ++channel) {
+        const auto field = [&](QChar letter) { return QString(over, letter); };
+        entries.append(QStringLiteral(R"({"i":%1,"n":"\u00e9%2","g":"%3","f":%4,"m":"%5","t":"%6","e":"%7",)"
+                                      R"("a":"%8","z":0,"wf":0,"fc":0,"rt":0,"rn":0,"rs":"","c":0,"fo":0,"ca":0,)"
+                                      R"("nc":0,"ns":0})")
+                           .arg(channel)
+                           .arg(field(u'n'), field(u'g'))
+                           .arg(7000000 + 1000 * channel)
+                           .arg(field(u'm'), field(u't'), field(u'e'), field(u'a')));
+    }
+    const QString line = u'[' + entries.join(u',') + u']';
+    ASSERT_LT(line.size(), UsersPage::maxLineChars);
+    window.ProcessLine(0, line);
+
+    EXPECT_EQ(app().numLines[0], KiwiSDRClass::tunedChannels);
+    const QStringList rows = mainRows();
+    ASSERT_EQ(rows.size(), KiwiSDRClass::tunedChannels + 1);
+    const QStringList logs = logRows(0);
+    ASSERT_EQ(logs.size(), KiwiSDRClass::tunedChannels);
+    const QString keptName = QString::fromUtf8("\u00e9") + QString(UsersPage::maxFieldChars - 1, u'n');
+    for (qsizetype channel = 0; channel < KiwiSDRClass::tunedChannels; ++channel) {
+        const QString start = QStringLiteral("RX%1: %2.000 ").arg(channel).arg(7000 + channel);
+        EXPECT_TRUE(rows[channel + 1].startsWith(start)) << rows[channel + 1].left(40).toStdString();
+        EXPECT_TRUE(rows[channel + 1].contains(u'(' + keptName + u' '));
+        EXPECT_TRUE(logs[channel].contains(start)) << logs[channel].left(60).toStdString();
+    }
+    EXPECT_EQ(debugLines().count(QStringLiteral("Kiwi 0 sent a channel text longer than %1 characters; only its start "
+                                                "is kept")
+                                     .arg(UsersPage::maxFieldChars)),
+              1);
 }
 
 // Channel numbers outside the tracked ones get their Main tab row (when it

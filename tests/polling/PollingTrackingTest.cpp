@@ -117,3 +117,49 @@ TEST_F(TrackingTest, MainTabBlocksMoveWithChannelCounts)
         "127.0.0.1: " + port0 + " ", "RX0:", "RX1:", "RX2:", "RX3:", "",
         "127.0.0.1: " + port1 + " ", "RX0: 7040.000 usb (owl a, Lyon) 0:00:01 ", "RX1:"}));
 }
+
+// Each entry of a line is handled to its end before the next, in the order
+// of the line: the channel rows are laid out for the line's entry count from
+// the first entry on, and the log, the Debug tab and the notices follow the
+// line's order, not the channel numbers.
+TEST_F(TrackingTest, EntriesAreHandledInTheLinesOrder)
+{
+    feed(line({entry(2, 7100000, "lsb", "192.0.2.2", "b"), entry(0, 14074000, "usb", "192.0.2.0", "a"),
+               entry(1, 3600000, "am", "192.0.2.1", "c")}));
+    EXPECT_EQ(app().numLines[0], 3);
+    const QString header = "127.0.0.1: " + app().port[0] + " ";
+    EXPECT_EQ(mainRows(), (QStringList{header, "RX0: 14074.000 usb (a 192.0.2.0, Lyon) 0:00:01 ",
+                                       "RX1: 3600.000 am (c 192.0.2.1, Lyon) 0:00:01 ",
+                                       "RX2: 7100.000 lsb (b 192.0.2.2, Lyon) 0:00:01 "}));
+
+    const QStringList logs = logRows(0);
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_TRUE(logs[0].endsWith("RX2: 7100.000 lsb (b 192.0.2.2, Lyon) 0:00:01 ")) << logs[0].toStdString();
+    EXPECT_TRUE(logs[1].endsWith("RX0: 14074.000 usb (a 192.0.2.0, Lyon) 0:00:01 ")) << logs[1].toStdString();
+    EXPECT_TRUE(logs[2].endsWith("RX1: 3600.000 am (c 192.0.2.1, Lyon) 0:00:01 ")) << logs[2].toStdString();
+    EXPECT_EQ(debugLines(), (QStringList{"newUserOnKiwi", "2 192.0.2.2 7100.000 lsb b 192.0.2.2, Lyon", "doNotify",
+                                         "not ShouldIgnore", "newUserOnKiwi",
+                                         "0 192.0.2.0 14074.000 usb a 192.0.2.0, Lyon", "doNotify",
+                                         "not ShouldIgnore", "newUserOnKiwi", "1 192.0.2.1 3600.000 am c 192.0.2.1, Lyon",
+                                         "doNotify", "not ShouldIgnore"}));
+    ASSERT_EQ(notices().size(), 3);
+    EXPECT_EQ(notices()[0].subtitle, "7100.000 lsb Logon");
+    EXPECT_EQ(notices()[1].subtitle, "14074.000 usb Logon");
+    EXPECT_EQ(notices()[2].subtitle, "3600.000 am Logon");
+}
+
+// The second entry of a channel in one line meets what the first left: a
+// change of its own, which closes the first one's segment.
+TEST_F(TrackingTest, LaterEntryOfAChannelSeesTheEarlierOne)
+{
+    feed(line({entry(0, 7040000, "usb", "192.0.2.5"), entry(0, 7050000, "usb", "192.0.2.5"),
+               entry(0, 7050000, "usb", "192.0.2.5")}));
+    const QStringList logs = logRows(0);
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_TRUE(logs[0].contains("RX0: 7040.000 usb")) << logs[0].toStdString();
+    EXPECT_TRUE(logs[1].contains("RX0: 7050.000 usb")) << logs[1].toStdString();
+    EXPECT_EQ(fileText("LOGDATA0.TXT").count(u'\n'), 1) << "the 7040 kHz segment's record";
+    EXPECT_EQ(window.KiwiSDR[0].oldLines[0], "7050.000 usb");
+    EXPECT_EQ(window.KiwiSDR[0].receiverTunings[0].frequency, 7050.0);
+    EXPECT_EQ(debugLines().count("newUserOnKiwi"), 1) << "the same user, retuned";
+}

@@ -1,5 +1,6 @@
 #include "polling/UsersPage.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -126,4 +127,33 @@ TEST(UsersPageFormat, PercentDecoding)
     EXPECT_EQ(UsersPage::percentDecoded("K%C3%B6ln"), QString::fromUtf8("K\xC3\xB6ln"));
     EXPECT_EQ(UsersPage::percentDecoded("100%"), "100%");
     EXPECT_FALSE(UsersPage::percentDecoded("%FF%FE").isNull());
+}
+
+// A text past the length kept loses its end, before any percent-decoding,
+// and the entry says it was cut; a character outside the basic plane is
+// kept whole or not at all.
+TEST(UsersPageEntry, LongTextsAreCutToTheLengthKept)
+{
+    const qsizetype n = UsersPage::maxFieldChars;
+    const QString line = QStringLiteral(R"([{"i":0,"n":"%1","a":"%2","m":"usb","f":7000000},{"i":1,"n":"short"}])")
+                             .arg(QString(n - 1, u'a') + QStringLiteral("%20b"), QString(n + 5, u'x'));
+    QString problem;
+    const std::optional<QJsonArray> channels = UsersPage::readLine(line, &problem);
+    ASSERT_TRUE(channels.has_value()) << problem.toStdString();
+    ASSERT_EQ(channels->size(), 2);
+    ChannelEntry cut;
+    ASSERT_TRUE(UsersPage::readEntry(channels->at(0).toObject(), cut, &problem));
+    EXPECT_EQ(cut.name, QString(n - 1, u'a') + u'%');
+    EXPECT_EQ(cut.address, QString(n, u'x'));
+    EXPECT_TRUE(cut.cut);
+    ChannelEntry whole;
+    ASSERT_TRUE(UsersPage::readEntry(channels->at(1).toObject(), whole, &problem));
+    EXPECT_FALSE(whole.cut);
+
+    const QString radio = QString::fromUtf8("\xF0\x9F\x93\xBB");
+    const auto wide = UsersPage::readLine(QStringLiteral(R"([{"a":"%1"}])").arg(QString(n - 1, u'x') + radio), &problem);
+    ASSERT_TRUE(wide.has_value());
+    ChannelEntry entry;
+    ASSERT_TRUE(UsersPage::readEntry(wide->at(0).toObject(), entry, &problem));
+    EXPECT_EQ(entry.address, QString(n - 1, u'x'));
 }
