@@ -75,6 +75,7 @@ TEST_P(PollingFaultMatrix, OthersKeepPollingAndNothingIsLost)
         tickAndWait(t0.addSecs(5 * tick), {1});
         // Whatever the faulty one has sent by now has been handled.
         ASSERT_TRUE(roundTrip(kiwi(1).port()));
+        ASSERT_EQ(fileText("LOGDATA0.TXT"), faultyRecords) << "at tick " << tick;
     }
 
     EXPECT_EQ(fileText("LOGDATA1.TXT").count('\n'), 4) << "the healthy receiver missed a tick";

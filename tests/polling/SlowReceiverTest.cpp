@@ -57,21 +57,23 @@ protected:
         SlowLinkGate rest;
         answerSlowly(kiwi(0), SlowLink{-1, closes, &rest});
 
+        QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
+        QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
         constexpr int ticks = 5;
         for (int tick = 0; tick < ticks; ++tick) {
             if (tick > 0)
                 ASSERT_TRUE(rest.releaseIntoOpenLinks());
             tickAndWait(t0.addSecs(tick), {1});
+            ASSERT_TRUE(roundTrip(kiwi(0).port())); // what came before the tick has been handled
+            ASSERT_EQ(pages.size() + errors.size(), 0) << "a request given up said something";
+            ASSERT_FALSE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
             EVENTUALLY_EQ(rest.held(), 2 * (tick + 1)); // "/users" and "/status"
             ASSERT_TRUE(roundTrip(kiwi(0).port())); // the halves are read before the next tick
         }
         EXPECT_EQ(kiwi(0).requestCount("/users"), ticks);
         EXPECT_EQ(kiwi(1).requestCount("/users"), ticks);
         EXPECT_TRUE(anyRowMentions(mainRows(), QStringLiteral("prompt")));
-        EXPECT_FALSE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
 
-        QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
-        QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
         rest.open();
         // Every link is over once the program's side has closed it, after
         // reading what came or having given the request up before.

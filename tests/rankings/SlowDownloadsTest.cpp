@@ -102,9 +102,10 @@ TEST_F(SlowDownloads, RankingListAskedAgainAndWindowClosed)
             if (ask > 1)
                 ASSERT_TRUE(rest.releaseIntoOpenLinks());
             askForRankings();
+            ASSERT_TRUE(roundTrip(server.port())); // what came before the ask has been handled
+            ASSERT_EQ(rankingRows(), QStringList{"Getting rankings..."}) << "an answer given up was shown";
             EVENTUALLY_EQ(rest.held(), ask);
             ASSERT_TRUE(roundTrip(server.port())); // the half has been read
-            EXPECT_EQ(rankingRows(), QStringList{"Getting rankings..."}) << "an answer given up was shown";
         }
         EXPECT_EQ(window->TextAreaDebug()->toPlainText(), debugBefore);
         ASSERT_TRUE(rest.releaseIntoOpenLinks());
@@ -144,9 +145,10 @@ TEST_F(SlowDownloads, SnrHistoryRefreshedAndWindowClosed)
                 ASSERT_TRUE(rest.releaseIntoOpenLinks());
                 window->PushButtonRefreshSnr()->click();
             }
+            ASSERT_TRUE(roundTrip(kiwi.port())); // what came before the ask has been handled
+            ASSERT_TRUE(window->CanvasSnrGraphs()->snrArray.isEmpty()) << "an answer given up was drawn";
             EVENTUALLY_EQ(rest.held(), ask);
             ASSERT_TRUE(roundTrip(kiwi.port())); // the half has been read
-            EXPECT_TRUE(window->CanvasSnrGraphs()->snrArray.isEmpty()) << "an answer given up was drawn";
         }
         EXPECT_EQ(window->TextAreaDebug()->toPlainText(), debugBefore);
         ASSERT_TRUE(rest.releaseIntoOpenLinks());
@@ -180,11 +182,12 @@ TEST_F(SlowDownloads, DirectoryAskedAgainAndDownloadDeleted)
             if (ask > 1)
                 ASSERT_TRUE(rest.releaseIntoOpenLinks());
             download->Init();
+            ASSERT_TRUE(roundTrip(server.port())); // what came before the ask has been handled
+            ASSERT_EQ(lists.size(), 0);
+            ASSERT_EQ(download->count(), 0) << "an answer given up was listed";
+            ASSERT_EQ(errorBoxes(), 0) << "a download given up reported an error";
             EVENTUALLY_EQ(rest.held(), ask);
             ASSERT_TRUE(roundTrip(server.port())); // the half has been read
-            EXPECT_EQ(lists.size(), 0);
-            EXPECT_EQ(download->count(), 0) << "an answer given up was listed";
-            EXPECT_EQ(errorBoxes(), 0) << "a download given up reported an error";
         }
         ASSERT_TRUE(rest.releaseIntoOpenLinks());
         download.reset();

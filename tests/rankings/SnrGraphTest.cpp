@@ -142,12 +142,13 @@ TEST_F(SnrGraph, OnlyTheReplyForTheReceiverAskedForLastIsDrawn)
     // The slow receiver's answer has come, but the user picks the other
     // receiver before the chart has read it.
     ASSERT_TRUE(late.releaseIntoOpenLinks());
-    canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
+    const QString fastUrl = QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port());
+    canvas.theSocket->get(fastUrl);
+    ASSERT_TRUE(roundTrip(slowKiwi.port())); // what had come has been handled
+    ASSERT_NE(canvas.snrArray.size(), 5) << "the answer given up was drawn";
     EVENTUALLY_EQ(canvas.snrArray.size(), 2);
     EVENTUALLY_TRUE(late.allEnded());
-    ASSERT_TRUE(roundTrip(slowKiwi.port()));
-    ASSERT_EQ(pages.size(), 1) << "the answer given up was drawn too";
-    EXPECT_EQ(pages.at(0).at(0).toString(), QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
+    ASSERT_EQ(pages.size(), 1);
     ASSERT_EQ(canvas.snrArray.size(), 2);
     EXPECT_EQ(canvas.snrArray.at(0).snr0_30000, 42);
 }
