@@ -51,10 +51,8 @@ bool QtWarningCheck::marksAFault(const QString &message)
 
 void QtWarningCheck::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (s_previous)
-        s_previous(type, context, message);
-    else
-        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (const QtMessageHandler previous = s_previous)
+        previous(type, context, message);
     const bool warning = type == QtWarningMsg || type == QtCriticalMsg;
     if (warning && marksAFault(message) && !AllowedQtWarnings::allows(message))
         ADD_FAILURE() << "Qt warned: " << message.toStdString();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <QtMessageHandler>
 
 // Qt warns, and goes on, when code reads a closed socket, starts a timer on
@@ -13,10 +14,9 @@
 class QtWarningCheck
 {
 public:
+    Q_DISABLE_COPY_MOVE(QtWarningCheck)
     QtWarningCheck();
     ~QtWarningCheck();
-    QtWarningCheck(const QtWarningCheck &) = delete;
-    QtWarningCheck &operator=(const QtWarningCheck &) = delete;
 
     // Whether a warning with this text marks a fault.
     static bool marksAFault(const QString &message);
@@ -35,10 +35,9 @@ private:
 class AllowedQtWarnings
 {
 public:
+    Q_DISABLE_COPY_MOVE(AllowedQtWarnings)
     explicit AllowedQtWarnings(QStringList pieces);
     ~AllowedQtWarnings();
-    AllowedQtWarnings(const AllowedQtWarnings &) = delete;
-    AllowedQtWarnings &operator=(const AllowedQtWarnings &) = delete;
 
     static bool allows(const QString &message);
 
