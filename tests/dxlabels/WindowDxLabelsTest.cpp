@@ -102,7 +102,16 @@ struct WindowDxLabelsTest : ::testing::Test {
         return rows;
     }
 
-    QStringList commands() const { return receiver.current() ? receiver.current()->commands : QStringList(); }
+    QStringList allCommands() const { return receiver.current() ? receiver.current()->commands : QStringList(); }
+
+    // What the user's actions sent: the keepalive goes every second from the
+    // connection on, so on a busy machine it may come anywhere among them.
+    QStringList commands() const
+    {
+        QStringList sent = allCommands();
+        sent.removeAll(QStringLiteral("SET keepalive"));
+        return sent;
+    }
 
     bool waitForStatus(const QString &status)
     {
@@ -226,20 +235,14 @@ TEST_F(WindowDxLabelsTest, AddModifyAndDeleteChangeTheReceiversLabels)
     EXPECT_EQ(rowOfGid(100), -1);
     EXPECT_EQ(commands().filter("SET DX_UPD").last(), "SET DX_UPD g=100 f=-1");
 
-    // The keepalive timer may fire meanwhile; that is not the button's doing.
-    const auto sentByUser = [this] {
-        QStringList sent = commands();
-        sent.removeAll(QStringLiteral("SET keepalive"));
-        return sent;
-    };
-    const QStringList sent = sentByUser();
+    const QStringList sent = commands();
     window->PushButtonDelete->click();
     // A later deletion goes over the same connection: anything the first
     // click sent would have come before it.
     window->TextFieldGID->setText("101");
     window->PushButtonDelete->click();
     ASSERT_TRUE(waitForLabels(1));
-    EXPECT_EQ(sentByUser().mid(sent.size()).filter("SET DX_UPD"), QStringList{"SET DX_UPD g=101 f=-1"})
+    EXPECT_EQ(commands().mid(sent.size()).filter("SET DX_UPD"), QStringList{"SET DX_UPD g=101 f=-1"})
         << "the emptied id sends nothing";
 }
 
@@ -525,7 +528,7 @@ TEST_F(WindowDxLabelsTest, KeepaliveGoesOutWhileConnected)
     ASSERT_NE(window->audioWebsocket, nullptr);
     EXPECT_TRUE(window->audioWebsocket->keepaliveTimer()->isActive());
     window->audioWebsocket->MyTimerAction();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return commands().contains("SET keepalive"); }, hangBoundMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allCommands().contains("SET keepalive"); }, hangBoundMs));
 }
 
 TEST_F(WindowDxLabelsTest, LabelTextsWhoseBytesHoldA0AllShow)

@@ -2,6 +2,7 @@
 #include "dxlabels/KiwiListClass.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
+#include "support/QtWarningCheck.h"
 #include "support/RecordingNotifier.h"
 #include "support/SettingsReset.h"
 #include "support/TestRunAddresses.h"
@@ -37,5 +38,7 @@ int main(int argc, char **argv)
     app.versionServer = TestRunAddresses::versionServer;
     // Every test starts from these settings and leaves them so.
     resetSettings();
+    // A Qt warning that marks a fault fails the test that caused it.
+    const QtWarningCheck warningCheck;
     return RUN_ALL_TESTS();
 }

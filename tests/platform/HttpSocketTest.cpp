@@ -263,10 +263,11 @@ bool halfRead(const LocalHttpServer &server)
 } // namespace
 
 // A receiver on a slow link sends a head and half a body, then stalls past
-// the next poll. However the request is given up, nothing of it arrives and
-// nothing reaches the request's parts once they are gone. The peer goes on
-// only after that, and the test waits until its link is over: the client has
-// closed it, after reading anything that came or having thrown it away.
+// the next poll: its rest (or close) reaches the open connection just before
+// the request is given up, unread. However the request is given up, nothing
+// of it arrives and nothing reaches the request's parts once they are gone.
+// The test waits until the link is over: the client has closed it, after
+// reading anything that came or having thrown it away.
 TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
 {
     using GiveUp = std::function<void(std::unique_ptr<RecordingSocket> &, const LocalHttpServer &)>;
@@ -289,9 +290,9 @@ TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
             socket->get(server.address("/slow"));
             ASSERT_TRUE(halfRead(server));
 
-            way.giveUp(socket, server);
             if (peer.goesOn)
-                rest.open();
+                ASSERT_TRUE(rest.releaseIntoOpenLinks());
+            way.giveUp(socket, server);
             EVENTUALLY_TRUE(rest.allEnded());
             if (socket) {
                 EVENTUALLY_EQ(socket->bodies.size(), way.expected.size());
@@ -304,7 +305,7 @@ TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
 
 // The request itself, deleted or cancelled in the middle of a body, says
 // nothing more: its connection's closing reports do not reach it, nor the
-// rest that the peer sends afterwards.
+// rest that had come but was not read yet.
 TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
 {
     for (const bool deleteIt : {true, false}) {
@@ -321,12 +322,37 @@ TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
         request->start();
         ASSERT_TRUE(halfRead(server));
 
+        ASSERT_TRUE(rest.releaseIntoOpenLinks());
         if (deleteIt)
             delete request;
         else
             request->cancel();
-        rest.open();
         EVENTUALLY_TRUE(rest.allEnded());
+        ASSERT_TRUE(roundTrip(server.port()));
         EXPECT_EQ(said, 0);
     }
+}
+
+// The slow-link tests lean on the gate: it tells a link over only once one
+// was held, and a rest as arrived only on a connection the client still had.
+TEST(SlowLinkGate, TellsWhenHeldLinksEndAndWhetherTheRestReachedAnOpenOne)
+{
+    SlowLinkGate gate;
+    EXPECT_FALSE(gate.allEnded()) << "nothing was held yet";
+    LocalHttpServer server;
+    server.setHandler(slowAnswers(gate));
+    RecordingSocket socket;
+    socket.get(server.address("/slow"));
+    ASSERT_TRUE(halfRead(server));
+    ASSERT_EQ(gate.held(), 1);
+    EXPECT_FALSE(gate.allEnded());
+    ASSERT_TRUE(gate.releaseIntoOpenLinks());
+    EVENTUALLY_EQ(socket.bodies, QList<QByteArray>{slowBody});
+    EVENTUALLY_TRUE(gate.allEnded());
+
+    socket.get(server.address("/slow"));
+    EVENTUALLY_EQ(gate.held(), 2);
+    socket.abandon();
+    EVENTUALLY_EQ(gate.ended(), 2);
+    EXPECT_FALSE(gate.releaseIntoOpenLinks()) << "the client had closed the link";
 }

@@ -24,8 +24,9 @@ Reply fetch(const FakeReceiver &kiwi, const QByteArray &path, int timeoutMs = ha
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = manager.get(request);
     (void)eventually([&] { return reply->isFinished(); });
-    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
-              reply->error()};
+    // A reply given up (the transfer timeout) is closed and has no body to read.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), body, reply->error()};
     reply->deleteLater();
     return out;
 }

@@ -1,5 +1,6 @@
 #include "PollingFixture.h"
 
+#include "support/HangBound.h"
 #include "support/RoundTrip.h"
 #include "support/SlowLinkGate.h"
 
@@ -60,13 +61,21 @@ TEST_P(PollingFaultMatrix, OthersKeepPollingAndNothingIsLost)
     ASSERT_EQ(faultyRecords.count('\n'), 1);
 
     GetParam().apply(kiwi(0));
+    // A receiver that holds its answers back lets them go just as the next
+    // tick comes: they reach the open connection, after the period.
+    auto *late = kiwi(0).findChild<SlowLinkGate *>();
     for (int tick = 2; tick < 5; ++tick) {
+        if (late && tick > 2) {
+            EVENTUALLY_EQ(late->held(), tick - 2);
+            ASSERT_TRUE(late->releaseIntoOpenLinks());
+        }
         // The faulty receiver's users change too; none of it may be recorded.
         kiwi(0).retune(0, 7000000 + tick * 1000, "usb");
         kiwi(1).retune(0, 9400000 + tick * 1000, "usb");
         tickAndWait(t0.addSecs(5 * tick), {1});
         // Whatever the faulty one has sent by now has been handled.
         ASSERT_TRUE(roundTrip(kiwi(1).port()));
+        ASSERT_EQ(fileText("LOGDATA0.TXT"), faultyRecords) << "at tick " << tick;
     }
 
     EXPECT_EQ(fileText("LOGDATA1.TXT").count('\n'), 4) << "the healthy receiver missed a tick";
@@ -97,18 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         Fault{"AnswersAfterThePeriod",
               [](FakeReceiver &k) {
-                  // Each answer comes once the next tick's request is in. It
-                  // tells of a retune, so one that was taken would finish a
+                  // Each answer is held until the next tick comes. It tells
+                  // of a retune, so one that was taken would finish a
                   // segment in the records.
                   k.retune(0, 7050000, "usb");
                   FakeReceiver::Response r = reply(200, k.usersBody());
-                  auto *late = new SlowLinkGate(&k);
-                  r.slowLink = SlowLink{-1, false, late, true};
+                  r.slowLink = SlowLink{-1, false, new SlowLinkGate(&k), true};
                   k.setOverride("/users", r);
-                  QObject::connect(&k, &FakeReceiver::requestReceived, late, [late](const QByteArray &path) {
-                      if (path == "/users")
-                          late->release();
-                  });
               }},
         Fault{"Http500", [](FakeReceiver &k) { k.setOverride("/users", reply(500, "<html>500 Internal Server Error</html>\n")); }},
         Fault{"FiftyMegabyteBody",

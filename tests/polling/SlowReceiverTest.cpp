@@ -41,9 +41,11 @@ bool anyRowMentions(const QStringList &rows, const QString &text)
 
 } // namespace
 
-// A receiver on a slow link sends the head and half of each body, and the
-// rest only after the ticks. Every tick gives up the half-received requests;
-// the receiver beside it is answered on every tick.
+// A receiver on a slow link sends the head and half of each body; the rest
+// (or a close) reaches the open connection only as the next tick comes,
+// before the program has read it. Every tick gives up the half-received
+// requests, unread rest and all; the receiver beside it is answered on every
+// tick.
 class SlowReceiver : public PollingFixture
 {
 protected:
@@ -55,23 +57,28 @@ protected:
         SlowLinkGate rest;
         answerSlowly(kiwi(0), SlowLink{-1, closes, &rest});
 
+        QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
+        QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
         constexpr int ticks = 5;
         for (int tick = 0; tick < ticks; ++tick) {
+            if (tick > 0)
+                ASSERT_TRUE(rest.releaseIntoOpenLinks());
             tickAndWait(t0.addSecs(tick), {1});
+            ASSERT_TRUE(roundTrip(kiwi(0).port())); // what came before the tick has been handled
+            ASSERT_EQ(pages.size() + errors.size(), 0) << "a request given up said something";
+            ASSERT_FALSE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
             EVENTUALLY_EQ(rest.held(), 2 * (tick + 1)); // "/users" and "/status"
             ASSERT_TRUE(roundTrip(kiwi(0).port())); // the halves are read before the next tick
         }
         EXPECT_EQ(kiwi(0).requestCount("/users"), ticks);
         EXPECT_EQ(kiwi(1).requestCount("/users"), ticks);
         EXPECT_TRUE(anyRowMentions(mainRows(), QStringLiteral("prompt")));
-        EXPECT_FALSE(anyRowMentions(mainRows(), QStringLiteral("slowpoke")));
 
-        QSignalSpy errors(window.mySockets[0], &HttpSocket::error);
-        QSignalSpy pages(window.mySockets[0], &HttpSocket::pageReceived);
         rest.open();
         // Every link is over once the program's side has closed it, after
         // reading what came or having given the request up before.
         EVENTUALLY_TRUE(rest.allEnded());
+        EXPECT_EQ(rest.ended(), 2 * ticks);
         // Left alone, the last request gets its whole answer after all, or
         // fails with the close; the ones given up say nothing.
         EXPECT_EQ(pages.size(), closes ? 0 : 1);
@@ -80,18 +87,19 @@ protected:
     }
 };
 
-TEST_F(SlowReceiver, RestComesAfterTheNextTicks)
+TEST_F(SlowReceiver, RestComesWithTheNextTick)
 {
     pollPastTheStall(false);
 }
 
-TEST_F(SlowReceiver, ClosesWithoutTheRestAfterTheNextTicks)
+TEST_F(SlowReceiver, ClosesWithoutTheRestWithTheNextTick)
 {
     pollPastTheStall(true);
 }
 
-// Quitting while a receiver is half-way through its answers: the window and
-// its sockets go, the receiver's rest or close comes later.
+// Quitting while a receiver is half-way through its answers: its rest or
+// close has reached the open connections, unread, when the window and its
+// sockets go.
 TEST_F(PollingFixture, WindowGoesWhileASlowReceiverIsHalfWayThrough)
 {
     for (const bool closes : {false, true}) {
@@ -108,10 +116,9 @@ TEST_F(PollingFixture, WindowGoesWhileASlowReceiverIsHalfWayThrough)
         EVENTUALLY_EQ(rest.held(), 2);
         EVENTUALLY_EQ(never.held(), 2);
         ASSERT_TRUE(roundTrip(kiwi(0).port())); // the halves have been read
+        ASSERT_TRUE(rest.releaseIntoOpenLinks());
         other.reset();
-        rest.open();
-        // Every link is over once the program's side has closed it: the rest
-        // or the close reached a connection already given up.
+        // Every link is over once the program's side has closed it.
         EVENTUALLY_TRUE(rest.allEnded());
         EVENTUALLY_TRUE(never.allEnded());
         EXPECT_EQ(kiwi(0).requestCount("/users"), 1);

@@ -7,6 +7,7 @@
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
 #include "support/ImagePixels.h"
+#include "support/RoundTrip.h"
 #include "support/SlowLinkGate.h"
 
 #include <QImage>
@@ -135,14 +136,19 @@ TEST_F(SnrGraph, OnlyTheReplyForTheReceiverAskedForLastIsDrawn)
     FakeReceiverSnr::serve(kiwi, flatHistory(2, 42));
 
     SnrGraphingClass canvas;
+    QSignalSpy pages(canvas.theSocket, &HttpSocket::pageReceived);
     canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(slowKiwi.port()));
-    EVENTUALLY_EQ(slowKiwi.requestCount("/snr"), 1);
-    canvas.theSocket->get(QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port()));
+    EVENTUALLY_EQ(late.held(), 1);
+    // The slow receiver's answer has come, but the user picks the other
+    // receiver before the chart has read it.
+    ASSERT_TRUE(late.releaseIntoOpenLinks());
+    const QString fastUrl = QStringLiteral("127.0.0.1:%1/snr").arg(kiwi.port());
+    canvas.theSocket->get(fastUrl);
+    ASSERT_TRUE(roundTrip(slowKiwi.port())); // what had come has been handled
+    ASSERT_NE(canvas.snrArray.size(), 5) << "the answer given up was drawn";
     EVENTUALLY_EQ(canvas.snrArray.size(), 2);
-    // The slow receiver answers now; its link is over once the chart's side
-    // has closed it, after reading the answer or having given it up.
-    late.open();
     EVENTUALLY_TRUE(late.allEnded());
+    ASSERT_EQ(pages.size(), 1);
     ASSERT_EQ(canvas.snrArray.size(), 2);
     EXPECT_EQ(canvas.snrArray.at(0).snr0_30000, 42);
 }
@@ -158,13 +164,21 @@ TEST_F(SnrGraph, AWindowClosedWhileItsRequestIsOutstandingReceivesNothing)
     QPointer<SnrGraphWindow> window = new SnrGraphWindow;
     QPointer<HttpSocket> socket = window->CanvasSnrGraphs()->theSocket;
     window->init(kiwiUrl());
-    EVENTUALLY_EQ(kiwi.requestCount("/snr"), 1);
+    EVENTUALLY_EQ(late.held(), 1);
+    // The answer has come, but the user closes the window before it is read.
+    ASSERT_TRUE(late.releaseIntoOpenLinks());
     window->close();
     EVENTUALLY_TRUE(window.isNull());
     EXPECT_TRUE(socket.isNull()) << "the request outlives its window";
-    // The answer comes after the window has gone.
-    late.open();
     EVENTUALLY_TRUE(late.allEnded());
+
+    // A window opened again draws the receiver's history.
+    kiwi.clearOverride("/snr");
+    QPointer<SnrGraphWindow> again = new SnrGraphWindow;
+    again->init(kiwiUrl());
+    EVENTUALLY_EQ(again->CanvasSnrGraphs()->snrArray.size(), 24);
+    again->close();
+    EVENTUALLY_TRUE(again.isNull());
 }
 
 TEST_F(SnrGraph, CloseCommandClosesOnlyTheGraphWindowInFront)
