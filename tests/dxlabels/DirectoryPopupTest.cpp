@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 QStringList popupRows(const QComboBox &popup)
@@ -115,12 +118,13 @@ TEST_P(DirectoryPopupOrder, ListsFavouritesFirstThenTheDirectoryAndChoosesTheFir
 INSTANTIATE_TEST_SUITE_P(
     FavouritesAndDirectory, DirectoryPopupOrder,
     ::testing::Values(
-        PopupCase{"favourites then directory", "a.example;8073;A\nb.example;8074;B\n", {}, twoListed, 200,
+        PopupCase{"FavouritesThenDirectory", "a.example;8073;A\nb.example;8074;B\n", {}, twoListed, 200,
                   {"A", "B", "Dir One", "Dir Two"}, "a.example", "8073"},
-        PopupCase{"file beside the program takes precedence", "a.example;8073;A\n", "p.example;9000;P\n", twoListed,
+        PopupCase{"FileBesideTheProgramFirst", "a.example;8073;A\n", "p.example;9000;P\n", twoListed,
                   200, {"P", "Dir One", "Dir Two"}, "p.example", "9000"},
-        PopupCase{"empty directory lists the favourites alone", "a.example;8073;A\nb.example;8074;B\n", {}, {}, 500,
-                  {"A", "B"}, "a.example", "8073"}));
+        PopupCase{"EmptyDirectory", "a.example;8073;A\nb.example;8074;B\n", {}, {}, 500,
+                  {"A", "B"}, "a.example", "8073"}),
+    [](const ::testing::TestParamInfo<PopupCase> &info) { return std::string(info.param.name); });
 
 // Every favourite of three fields and every directory link with a port is
 // listed, its port read as a number (0 without one); connecting to a port

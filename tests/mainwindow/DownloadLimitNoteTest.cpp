@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -19,13 +20,14 @@ enum class Download { Directory, SnrHistory, RankingList };
 
 struct OversizeCase
 {
+    const char *name;
     Download download;
     const char *debugLine; // %1: the body limit in MiB
 };
 
 void PrintTo(const OversizeCase &c, std::ostream *out)
 {
-    *out << c.debugLine;
+    *out << c.name;
 }
 
 // A download whose reply is over the body limit is abandoned, and the main
@@ -99,8 +101,12 @@ TEST_P(OversizeDownload, LeavesADebugLine)
 INSTANTIATE_TEST_SUITE_P(
     Downloads, OversizeDownload,
     ::testing::Values(
-        OversizeCase{Download::Directory, "Receiver directory download abandoned: the reply is larger than %1 MiB"},
-        OversizeCase{Download::SnrHistory, "S/N history download abandoned: the reply is larger than %1 MiB"},
-        OversizeCase{Download::RankingList, "Rankings list download abandoned: the reply is larger than %1 MiB"}));
+        OversizeCase{"Directory", Download::Directory,
+                     "Receiver directory download abandoned: the reply is larger than %1 MiB"},
+        OversizeCase{"SnrHistory", Download::SnrHistory,
+                     "S/N history download abandoned: the reply is larger than %1 MiB"},
+        OversizeCase{"RankingList", Download::RankingList,
+                     "Rankings list download abandoned: the reply is larger than %1 MiB"}),
+    [](const ::testing::TestParamInfo<OversizeCase> &info) { return std::string(info.param.name); });
 
 } // namespace
