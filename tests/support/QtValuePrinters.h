@@ -24,30 +24,18 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 // Text quoted, its control characters escaped, every other character as it is.
 inline void PrintTo(QStringView text, std::ostream *out)
 {
+    // Characters written as a backslash and a letter, and those letters.
+    constexpr QStringView named = u"\"\\\n\r\t";
+    constexpr QStringView letters = u"\"\\nrt";
     QString quoted(u'"');
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            quoted += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            quoted += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            quoted += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            quoted += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                quoted += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
-            else
-                quoted += c;
-        }
+        if (const qsizetype i = named.indexOf(c); i >= 0) {
+            quoted += u'\\';
+            quoted += letters.at(i);
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            quoted += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            quoted += c;
     }
     quoted += u'"';
     *out << quoted.toStdString();
