@@ -1,4 +1,4 @@
-#include "dxlabels/EndDirectoryDownload.h"
+#include "dxlabels/DirectoryFixture.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/WindowFixture.h"
@@ -23,6 +23,7 @@ struct OversizeCase
     const char *name;
     Download download;
     const char *debugLine; // %1: the body limit in MiB
+    const char *failureBox; // the message box the failure also shows, if any
 };
 
 void PrintTo(const OversizeCase &c, std::ostream *out)
@@ -30,8 +31,8 @@ void PrintTo(const OversizeCase &c, std::ostream *out)
     *out << c.name;
 }
 
-// A download whose reply is over the body limit is abandoned, and the main
-// window's Debug tab names the download and the cause.
+// A download whose reply is over the body limit fails like any other, and
+// the main window's Debug tab names the download and the cause.
 class OversizeDownload : public WindowTest, public ::testing::WithParamInterface<OversizeCase>
 {
 protected:
@@ -96,17 +97,19 @@ TEST_P(OversizeDownload, LeavesADebugLine)
     startOversize(GetParam().download);
     EXPECT_TRUE(eventually([&] { return window->TextAreaDebug()->toPlainText().contains(line); }))
         << window->TextAreaDebug()->toPlainText().toStdString();
+    if (const char *box = GetParam().failureBox)
+        EXPECT_TRUE(eventually([&] { return DirectoryFixture::visibleBoxes(QString::fromLatin1(box)).size() == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Downloads, OversizeDownload,
     ::testing::Values(
         OversizeCase{"Directory", Download::Directory,
-                     "Receiver directory download abandoned: the reply is larger than %1 MiB"},
+                     "Receiver directory download abandoned: the reply is larger than %1 MiB", "KiwiListErrorBox"},
         OversizeCase{"SnrHistory", Download::SnrHistory,
-                     "S/N history download abandoned: the reply is larger than %1 MiB"},
+                     "S/N history download abandoned: the reply is larger than %1 MiB", nullptr},
         OversizeCase{"RankingList", Download::RankingList,
-                     "Rankings list download abandoned: the reply is larger than %1 MiB"}),
+                     "Rankings list download abandoned: the reply is larger than %1 MiB", nullptr}),
     [](const ::testing::TestParamInfo<OversizeCase> &info) { return std::string(info.param.name); });
 
 } // namespace
