@@ -171,9 +171,16 @@ TEST_F(VersionCheckTest, AWordTooLongForAVersionShowsNoDialog)
     const struct {
         qsizetype length;
         bool offered;
-    } cases[] = {{VersionCheck::maxWordLength, true},
-                 {VersionCheck::maxWordLength + 1, false},
-                 {4000000, false}};
+        const char *debugLine; // none when offered
+    } cases[] = {
+        {32, true, "Version check:"},
+        {33, false,
+         "Version check: the reply's first word has 33 characters, more than the 32 of any version number; no new "
+         "version is offered"},
+        {4000000, false,
+         "Version check: the reply's first word has 4000000 characters, more than the 32 of any version number; no "
+         "new version is offered"},
+    };
     const MainWindowOfTheTest ownWindow;
     QTextEdit *debug = window1().TextAreaDebug();
     for (const auto &c : cases) {
@@ -189,8 +196,8 @@ TEST_F(VersionCheckTest, AWordTooLongForAVersionShowsNoDialog)
         check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, 60000));
         EXPECT_EQ(answerer.texts.size(), c.offered ? 1 : 0);
-        const QString line = VersionCheck::tooLongText(c.length);
-        EXPECT_EQ(debug->toPlainText().contains(line), !c.offered) << debug->toPlainText().left(300).toStdString();
+        EXPECT_EQ(debug->toPlainText().contains(QString::fromLatin1(c.debugLine)), !c.offered)
+            << debug->toPlainText().left(300).toStdString();
         EXPECT_EQ(app().lastUpdateCheckVersion, c.offered ? TextUtil::toInteger(QString(word).remove(u'.')) : 0);
         app().lastUpdateCheckVersion = 0;
     }

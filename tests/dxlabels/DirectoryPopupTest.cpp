@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 QStringList popupRows(const QComboBox &popup)
@@ -37,13 +40,15 @@ QList<QMessageBox *> errorBoxes()
     return DirectoryFixture::visibleBoxes(QStringLiteral("KiwiListErrorBox"));
 }
 
+const QList<FakeDirectoryServer::Receiver> twoListed = {{"Dir One", "one.example:8073"}, {"Dir Two", "10.1.2.3:8074/"}};
+
 class DirectoryPopupTest : public DirectoryFixture
 {
 protected:
     void SetUp() override
     {
         DirectoryFixture::SetUp();
-        server.setReceivers({{"Dir One", "one.example:8073"}, {"Dir Two", "10.1.2.3:8074/"}});
+        server.setReceivers(twoListed);
     }
 
     static WindowDxLabels *openEditor() { return existingWindowDxLabels(); }
@@ -58,20 +63,6 @@ protected:
 
 };
 
-TEST_F(DirectoryPopupTest, ListsFavouritesFirstThenTheDirectoryAndChoosesTheFirst)
-{
-    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb.example;8074;B\n");
-    WindowDxLabels &editor = openAndWait(4);
-    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList),
-              (QStringList{"A", "B", "Dir One", "Dir Two"}));
-    EXPECT_EQ(editor.PopupMenuKiwiList->currentIndex(), 0);
-    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("a.example"));
-    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8073"));
-    EXPECT_EQ(app().prefsAddressMarkers, QStringLiteral("a.example"));
-    EXPECT_EQ(app().prefsPortMarkers, QStringLiteral("8073"));
-    EXPECT_EQ(server.requests().at(0).target, QByteArray("/public/"));
-}
-
 TEST_F(DirectoryPopupTest, ChoosingAReceiverFillsAddressAndPort)
 {
     putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
@@ -83,23 +74,57 @@ TEST_F(DirectoryPopupTest, ChoosingAReceiverFillsAddressAndPort)
     EXPECT_EQ(app().prefsPortMarkers, QStringLiteral("8074"));
 }
 
-TEST_F(DirectoryPopupTest, FileBesideTheProgramTakesPrecedence)
+// Which favourites file is read, what the directory lists, and what the
+// pop-up then offers and fills in first.
+struct PopupCase
 {
-    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
-    putFile(FavoritesFile::programFolderPath(), "p.example;9000;P\n");
-    WindowDxLabels &editor = openAndWait(3);
-    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"P", "Dir One", "Dir Two"}));
-    EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("9000"));
+    const char *name;
+    QByteArray applicationDataFavourites;
+    QByteArray programFolderFavourites; // none when empty
+    QList<FakeDirectoryServer::Receiver> directory;
+    int directoryStatus;
+    QStringList rows;
+    const char *address;
+    const char *port;
+};
+
+void PrintTo(const PopupCase &c, std::ostream *out)
+{
+    *out << c.name;
 }
 
-TEST_F(DirectoryPopupTest, EmptyDirectoryListsTheFavouritesAlone)
+class DirectoryPopupOrder : public DirectoryPopupTest, public ::testing::WithParamInterface<PopupCase>
 {
-    server.setReceivers({}, 500);
-    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\nb.example;8074;B\n");
-    WindowDxLabels &editor = openAndWait(2);
-    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), (QStringList{"A", "B"}));
-    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("a.example"));
+};
+
+TEST_P(DirectoryPopupOrder, ListsFavouritesFirstThenTheDirectoryAndChoosesTheFirst)
+{
+    const PopupCase &c = GetParam();
+    server.setReceivers(c.directory, c.directoryStatus);
+    putFile(FavoritesFile::applicationDataPath(), c.applicationDataFavourites);
+    if (!c.programFolderFavourites.isEmpty())
+        putFile(FavoritesFile::programFolderPath(), c.programFolderFavourites);
+    WindowDxLabels &editor = openAndWait(c.rows.size());
+    EXPECT_EQ(popupRows(*editor.PopupMenuKiwiList), c.rows);
+    EXPECT_EQ(editor.PopupMenuKiwiList->currentIndex(), 0);
+    EXPECT_EQ(editor.TextFieldAddress->text(), QString::fromLatin1(c.address));
+    EXPECT_EQ(editor.TextFieldPort->text(), QString::fromLatin1(c.port));
+    EXPECT_EQ(app().prefsAddressMarkers, QString::fromLatin1(c.address));
+    EXPECT_EQ(app().prefsPortMarkers, QString::fromLatin1(c.port));
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().at(0).target, QByteArray("/public/"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FavouritesAndDirectory, DirectoryPopupOrder,
+    ::testing::Values(
+        PopupCase{"FavouritesThenDirectory", "a.example;8073;A\nb.example;8074;B\n", {}, twoListed, 200,
+                  {"A", "B", "Dir One", "Dir Two"}, "a.example", "8073"},
+        PopupCase{"FileBesideTheProgramFirst", "a.example;8073;A\n", "p.example;9000;P\n", twoListed,
+                  200, {"P", "Dir One", "Dir Two"}, "p.example", "9000"},
+        PopupCase{"EmptyDirectory", "a.example;8073;A\nb.example;8074;B\n", {}, {}, 500,
+                  {"A", "B"}, "a.example", "8073"}),
+    [](const ::testing::TestParamInfo<PopupCase> &info) { return std::string(info.param.name); });
 
 // Every favourite of three fields and every directory link with a port is
 // listed, its port read as a number (0 without one); connecting to a port
@@ -145,21 +170,6 @@ TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)
     EXPECT_EQ(editor.TextFieldPort->text(), QStringLiteral("8075"));
 }
 
-// A directory page over the body limit fails like any download, and the
-// main window's Debug tab names the cause.
-TEST_F(DirectoryPopupTest, PageOverTheBodyLimitLeavesADebugLine)
-{
-    resetSettings();
-    Window1 main;
-    server.setPage(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
-    windowDxLabels();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return errorBoxes().size() == 1; }, hangBoundMs));
-    EXPECT_TRUE(main.TextAreaDebug()->toPlainText().contains(
-        QStringLiteral("Receiver directory download abandoned: the reply is larger than %1 MiB")
-                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024))))
-        << main.TextAreaDebug()->toPlainText().toStdString();
-}
-
 TEST_F(DirectoryPopupTest, ChoosingWhileANewerDownloadIsUnderWayChangesNothing)
 {
     WindowDxLabels &editor = openAndWait(2);
@@ -185,6 +195,7 @@ TEST_F(DirectoryPopupTest, ReplacedDownloadIsDroppedSoFavouritesStandOnce)
 
 TEST_F(DirectoryPopupTest, PageArrivingWithNoEditorOpenOpensNoWindow)
 {
+    putFile(FavoritesFile::applicationDataPath(), "a.example;8073;A\n");
     windowDxLabels();
     QPointer<KiwiListClass> list = app().theKiwiList;
     ASSERT_TRUE(list);

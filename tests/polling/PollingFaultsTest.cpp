@@ -231,19 +231,28 @@ TEST_F(PollingFixture, DebugTextKeepsNewestLines)
 }
 
 // A receiver whose channels all change on every poll, each with text fields
-// past the length kept: the Debug tab keeps its newest whole lines within
-// its character bound, long before its line bound would act.
+// past the length kept, after a session's worth of earlier lines: the Debug
+// tab keeps its newest whole lines within its character bound, long before
+// its line bound would act.
 TEST_F(PollingFixture, DebugTextKeepsNewestCharactersOfLongChangeLines)
 {
     configureReceivers(1, false, false, false);
     const int channels = int(KiwiSDRClass::tunedChannels);
+    // Each change line carries three fields kept to 1,024 characters.
+    const int perTick = channels * 3 * 1024;
+    // Earlier lines fill the area to a tick's worth below its bound.
+    const QString filler(1990, u'f');
+    const int earlier = (BoundedTextArea::keptCharacters - perTick) / (filler.size() + 10);
+    for (int i = 0; i < earlier; ++i)
+        window.AppendDebugLine(QStringLiteral("earlier %1 ").arg(i, 5, 10, QChar(u'0')) + filler);
+    ASSERT_LT(window.TextAreaDebug()->document()->characterCount(), BoundedTextArea::keptCharacters);
+
     kiwi(0).setChannelCount(channels);
     const auto mark = [](int tick, int channel) { return QStringLiteral("<%1.%2>").arg(tick).arg(channel); };
     const auto longField = [&](int tick, int channel, char16_t letter) {
         return mark(tick, channel) + QString(1100, QChar(letter));
     };
-    // Each change line carries three fields kept to 1,024 characters.
-    const int ticks = 2 * BoundedTextArea::keptCharacters / (channels * 3 * 1024) + 1;
+    constexpr int ticks = 3;
     for (int tick = 0; tick < ticks; ++tick) {
         for (int channel = 0; channel < channels; ++channel) {
             kiwi(0).connectUser(channel, {longField(tick, channel, u'n'), longField(tick, channel, u'g'),
@@ -257,8 +266,10 @@ TEST_F(PollingFixture, DebugTextKeepsNewestCharactersOfLongChangeLines)
     const QStringList lines = debugLines();
     const QString newest = QString::number(channels - 1) + u' ' + mark(ticks - 1, channels - 1);
     EXPECT_EQ(countStartingWith(lines, newest), 1) << "the newest change is kept";
-    EXPECT_FALSE(window.TextAreaDebug()->toPlainText().contains(mark(0, 0))) << "the oldest lines are gone";
-    const QRegularExpression wholeLine(QStringLiteral("^(newUserOnKiwi|Kiwi 0 .*|\\d+ <\\d+\\.\\d+>a{1000}.*)$"));
+    EXPECT_EQ(countStartingWith(lines, "earlier 00000 "), 0) << "the oldest lines are gone";
+    EXPECT_EQ(countStartingWith(lines, QString::number(channels - 1) + u' ' + mark(0, channels - 1)), 1)
+        << "the first tick's changes are kept";
+    const QRegularExpression wholeLine(QStringLiteral("^earlier \\d{5} f{1990}$"));
     EXPECT_TRUE(wholeLine.match(lines.constFirst()).hasMatch())
         << "whole lines go: " << lines.constFirst().left(80).toStdString();
 }

@@ -16,13 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // The real main window's polling against fake receivers on 127.0.0.1, with
 // a clock the test sets, a notifier that records what is posted and the

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -152,4 +154,69 @@ TEST(SnrChart, LongHistoryCostsTheRasteriserAFewShapesAColumn)
         EXPECT_LE(curveShapes, 6 * 2 * strips) << count;
         EXPECT_LE(counts.largestShape, 8) << count;
     }
+}
+
+// A spike and a dip of one sample each in a history far longer than the plot
+// is wide: however the curve is thinned, each is painted in its own column at
+// its own height, and the rest of the curve at the level around them.
+TEST(SnrChart, LongHistoryPaintsASpikeAndADipAtTheirHeights)
+{
+    const int width = 826, height = 490; // the SNR tab's chart
+    constexpr int count = 20000, spikeAt = 6007, dipAt = 13003;
+    constexpr qint64 level = 25, spike = 45, dip = 5;
+    const QDateTime start(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+    QList<SnrClass> samples;
+    samples.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        SnrClass s;
+        s.snr0_30000 = s.snr1800_30000 = s.snr0_1800 = s.snr1800_10000 = s.snr10000_20000 = level;
+        s.snr20000_30000 = i == spikeAt ? spike : i == dipAt ? dip : level; // drawn last, over the others
+        s.dt = start.addSecs(60LL * i);
+        samples.append(s);
+    }
+    const std::unique_ptr<XYChart> chart = SnrChart::build(samples, width, height);
+    ASSERT_TRUE(chart);
+    const QRect plot = chart->plotArea();
+    const QImage image = chart->makeImage().copy(plot); // the legend shows the colour too
+    const QRgb band = qRgb(0x70, 0xE0, 0xFF); // "20000-30000 kHz"
+    ASSERT_GT(count, 10 * plot.width());
+
+    // The pixel column of the plot a sample's time falls in, and the pixel
+    // row of a level.
+    const auto columnOf = [&](int sample) {
+        const double time = ChartTime::fromDateTime(*samples.at(sample).dt);
+        int x = 0;
+        while (x + 1 < plot.width() && chart->getXValue(plot.left() + x + 1) <= time)
+            ++x;
+        return x;
+    };
+    const auto rowOf = [&](qint64 dB) { return plot.height() * (50.0 - double(dB)) / 50.0; };
+    const int spikeColumn = columnOf(spikeAt);
+    const int dipColumn = columnOf(dipAt);
+
+    int highest = 0, lowest = 0;
+    std::optional<ColourRows> highestRows, lowestRows;
+    QList<int> offLevel; // columns away from both where the curve leaves its level
+    for (int x = 1; x + 1 < plot.width(); ++x) {
+        const std::optional<ColourRows> rows = rowsOf(image, band, x);
+        if (!rows)
+            continue;
+        if (!highestRows || rows->top < highestRows->top) {
+            highest = x;
+            highestRows = rows;
+        }
+        if (!lowestRows || rows->bottom > lowestRows->bottom) {
+            lowest = x;
+            lowestRows = rows;
+        }
+        const bool nearOne = std::abs(x - spikeColumn) <= 3 || std::abs(x - dipColumn) <= 3;
+        if (!nearOne && (std::abs(rows->top - rowOf(level)) > 2 || std::abs(rows->bottom - rowOf(level)) > 2))
+            offLevel.append(x);
+    }
+    ASSERT_TRUE(highestRows && lowestRows);
+    EXPECT_NEAR(highest, spikeColumn, 2);
+    EXPECT_NEAR(highestRows->top, rowOf(spike), 2);
+    EXPECT_NEAR(lowest, dipColumn, 2);
+    EXPECT_NEAR(lowestRows->bottom, rowOf(dip), 2);
+    EXPECT_TRUE(offLevel.isEmpty()) << "from column " << offLevel.value(0) << ", " << offLevel.size() << " columns";
 }

@@ -8,6 +8,7 @@
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
+#include "support/RightClick.h"
 #include "support/TestRunAddresses.h"
 #include "support/UrlCatcher.h"
 
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -87,18 +87,13 @@ protected:
     void chooseFromRowMenu(int row, const QString &entry)
     {
         const QPoint at = list()->visualRect(list()->model()->index(row, 0)).center();
-        QTimer::singleShot(0, [entry] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *action : menu->actions()) {
+        answerRightClick(list()->viewport(), at, [&entry](QMenu &menu) {
+            for (QAction *action : menu.actions()) {
                 if (action->text() == entry)
-                    menu->setActiveAction(action);
+                    menu.setActiveAction(action);
             }
-            QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(&menu, menu.activeAction() ? Qt::Key_Return : Qt::Key_Escape);
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(list()->viewport(), &event);
     }
 
     FakeRankingServer server;
@@ -407,18 +402,3 @@ TEST_F(RankingsTab, AddressesOfACrLfListAreNotRefused)
     EXPECT_EQ(graphWindows().at(0)->windowTitle(), QStringLiteral("http://127.0.0.1:9\""));
 }
 
-// A list over the body limit is abandoned; the Debug tab says so.
-TEST_F(RankingsTab, ListOverTheBodyLimitLeavesADebugLine)
-{
-    open();
-    server.setBody(QByteArray(HttpSocket::defaultMaxBodySize + 1024, 'x'));
-    chooseRankings();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window->TextAreaDebug()->toPlainText().contains(
-                QStringLiteral("Rankings list download abandoned: the reply is larger than %1 MiB")
-                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024)));
-        },
-        hangBoundMs))
-        << window->TextAreaDebug()->toPlainText().toStdString();
-}

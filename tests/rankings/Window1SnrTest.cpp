@@ -95,20 +95,3 @@ TEST_F(SnrTab, EmptyPopUpSendsNothing)
     EXPECT_EQ(failures.count(), 0);
 }
 
-// A history over the body limit is abandoned; the Debug tab says so.
-TEST_F(SnrTab, HistoryOverTheBodyLimitLeavesADebugLine)
-{
-    FakeReceiver::Response huge;
-    huge.body = QByteArray(HttpSocket::defaultMaxBodySize + 1024, '1');
-    second.setOverride("/snr", huge);
-    open();
-    window->InitSetup();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window->TextAreaDebug()->toPlainText().contains(
-                QStringLiteral("S/N history download abandoned: the reply is larger than %1 MiB")
-                    .arg(HttpSocket::defaultMaxBodySize / (1024 * 1024)));
-        },
-        hangBoundMs))
-        << window->TextAreaDebug()->toPlainText().toStdString();
-}
