@@ -3,7 +3,6 @@
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/Window1.h"
-#include "platform/TextUtil.h"
 #include "support/HangBound.h"
 #include "support/SettingsReset.h"
 
@@ -45,8 +44,8 @@ TEST_F(DirectoryLongEntryTest, LongNamesReachThePopUpCutWithAMark)
     const QComboBox &popup = *editor.PopupMenuKiwiList;
     for (int row = 0; row < popup.count(); ++row)
         EXPECT_LE(popup.itemText(row).size(), longestRow) << row;
-    EXPECT_EQ(popup.itemText(0), TextUtil::shortened(QString::fromLatin1(favouriteName), shown));
-    EXPECT_EQ(popup.itemText(1), TextUtil::shortened(QString::fromLatin1(directoryName), shown));
+    EXPECT_EQ(popup.itemText(0), QStringLiteral("Start ") + QString(250, u'f') + QStringLiteral("... (1048582 characters)"));
+    EXPECT_EQ(popup.itemText(1), QStringLiteral("Start ") + QString(250, u'n') + QStringLiteral("... (8000006 characters)"));
     EXPECT_EQ(popup.itemText(2), QStringLiteral("Short"));
     // What a connection needs stays whole.
     editor.PopupMenuKiwiList->setCurrentIndex(1);

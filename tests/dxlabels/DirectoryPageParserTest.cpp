@@ -1,5 +1,4 @@
 #include "dxlabels/DirectoryPageParser.h"
-#include "platform/TextUtil.h"
 #include "support/HeapInUse.h"
 
 #include <QList>
@@ -132,8 +131,7 @@ TEST(DirectoryPageParser, LongNameIsCutAndTooLongHostRefused)
     const QByteArray longest(DirectoryEntry::maxHostCharacters, 'h');
     DirectoryPageParser parser;
     EXPECT_FALSE(parser.processLine("<span class='cl-name'>" + name + "</span>"));
-    EXPECT_EQ(parser.tempName, TextUtil::shortened(QString::fromLatin1(name), DirectoryEntry::shownNameCharacters));
-    EXPECT_LT(parser.tempName.size(), DirectoryEntry::shownNameCharacters + 40);
+    EXPECT_EQ(parser.tempName, QStringLiteral("Far ") + QString(252, u'n') + QStringLiteral("... (8388612 characters)"));
     const auto entry = parser.processLine("<a href='http://" + longest + ":8073'>");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, parser.tempName);

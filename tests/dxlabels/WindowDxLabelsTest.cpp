@@ -441,9 +441,11 @@ TEST_F(WindowDxLabelsTest, MessageFloodKeepsTheBuffersBoundedAndDisconnectFreesT
     EXPECT_EQ(window->TCPSocketAudio->readBufferSize(), WebsocketsClass::socketReadBufferBytes);
     BufferSampler sampler(*window);
     const qsizetype shownBefore = window->TextArea2->blockCount();
+    // Sixteen times the ring, in messages small enough that more than a
+    // hundred are read while the system's buffers fill.
     SocketFlood flood(qobject_cast<QTcpSocket *>(receiver.current()->parent()),
-                WebsocketTestFrames::serverFrame(2, "MSG flood " + QByteArray(256 * 1024, 'x')));
-    constexpr qint64 floodBytes = 64 * 1024 * 1024;
+                WebsocketTestFrames::serverFrame(2, "MSG flood " + QByteArray(64 * 1024, 'x')));
+    constexpr qint64 floodBytes = 16 * WebsocketRing::size;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return flood.sent() >= floodBytes || sampler.mostAvailable > WebsocketsClass::socketReadBufferBytes; },
         120000));
@@ -494,7 +496,8 @@ TEST_F(WindowDxLabelsTest, PingFloodFromAReceiverThatNeverReadsEndsTheConnection
 TEST_F(WindowDxLabelsTest, MessageAreaKeepsTheNewestCharacters)
 {
     connectAndLoad();
-    const int count = 2 * BoundedTextArea::keptCharacters / 4096;
+    // Each shows about 4,100 characters: a hundred more than the bound holds.
+    const int count = BoundedTextArea::keptCharacters / 4096 + 100;
     QByteArray longOnes;
     for (int i = 0; i < count; ++i)
         longOnes += WebsocketTestFrames::textFrame("MSG long " + QByteArray::number(i) + ' ' + QByteArray(8000, 'y'));

@@ -1,5 +1,4 @@
 #include "mainwindow/BoundedTextArea.h"
-#include "platform/TextUtil.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,7 +29,7 @@ TEST(BoundedTextArea, ALongLineIsCutWithAMarkBeforeItIsAppended)
         const QStringList lines = linesOf(document);
         ASSERT_EQ(lines.size(), 2) << length << ": the newest line and the one before stay";
         EXPECT_EQ(lines.at(0), QStringLiteral("older line"));
-        EXPECT_EQ(lines.at(1), TextUtil::shortened(line, BoundedTextArea::keptLineCharacters)) << length;
+        EXPECT_EQ(lines.at(1), QString(8192, u'x') + QStringLiteral("... (%1 characters)").arg(length)) << length;
     }
 }
 

@@ -1,5 +1,4 @@
 #include "platform/HttpSocket.h"
-#include "platform/TextUtil.h"
 #include "rankings/RankingList.h"
 #include "rankings/RankingRows.h"
 #include "rankings/RankingSearch.h"
@@ -22,6 +21,22 @@ QStringList namesOf(const QList<RankedReceiver> &receivers)
     for (const RankedReceiver &r : receivers)
         names << r.name;
     return names;
+}
+
+// A text within its bound shows whole; a longer one shows its start, at most
+// `shown` characters (one less where a pair of UTF-16 units would be split),
+// then how long it was.
+void expectShownCut(const QString &row, const QString &text, qsizetype shown)
+{
+    if (text.size() <= shown) {
+        EXPECT_EQ(row, text);
+        return;
+    }
+    const QString mark = QStringLiteral("... (%1 characters)").arg(text.size());
+    ASSERT_TRUE(row.endsWith(mark)) << text.size();
+    const QString start = row.chopped(mark.size());
+    EXPECT_TRUE(start.size() == shown || start.size() == shown - 1) << start.size();
+    EXPECT_TRUE(text.startsWith(start)) << text.size();
 }
 
 } // namespace
@@ -224,8 +239,8 @@ TEST(RankingRows, LongNamesAndAddressesShowTheirStartWithAMark)
         const RankingRows rows(body, {text});
         ASSERT_EQ(rows.rowCount(), 1);
         const QString name = rows.cellText(0, 2);
-        EXPECT_EQ(name, TextUtil::shortened(text, shown)) << text.size();
-        EXPECT_EQ(rows.cellText(0, 3), TextUtil::shortened(address, WebAddress::longestAddress)) << text.size();
+        expectShownCut(name, text, shown);
+        expectShownCut(rows.cellText(0, 3), address, WebAddress::longestAddress);
         EXPECT_EQ(WebAddress::isWebAddress(rows.cellText(0, 3)), address.size() <= WebAddress::longestAddress);
         EXPECT_EQ(rows.rowTag(0).isValid(), text.size() <= shown) << "a name is compared as it shows";
         for (qsizetype i = 0; i < name.size(); ++i)

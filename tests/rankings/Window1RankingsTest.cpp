@@ -1,7 +1,4 @@
 #include "mainwindow/WindowFixture.h"
-#include "platform/TextUtil.h"
-#include "rankings/RankingRows.h"
-#include "rankings/WebAddress.h"
 #include "rankings/SnrGraphWindow.h"
 #include "rankings/SnrGraphingClass.h"
 #include "support/FakeRankingServer.h"
@@ -367,9 +364,10 @@ TEST_F(RankingsTab, LongTextsReachTheRowsAndTheDebugAreaCut)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
 
     const auto shown = [&](int row, int column) { return list()->model()->index(row, column).data().toString(); };
-    EXPECT_EQ(shown(0, 2), TextUtil::shortened(longName, RankingRows::shownNameCharacters));
-    EXPECT_EQ(shown(0, 3), TextUtil::shortened(longOtherScheme, WebAddress::longestAddress));
-    EXPECT_EQ(shown(1, 3), TextUtil::shortened(longWebAddress, WebAddress::longestAddress));
+    EXPECT_EQ(shown(0, 2), QString(1024, u'n') + QStringLiteral("... (100000 characters)"));
+    EXPECT_EQ(shown(0, 3), QStringLiteral("ftp://") + QString(1018, u'a') + QStringLiteral("... (100006 characters)"));
+    EXPECT_EQ(shown(1, 3), QStringLiteral("http://kiwi.example:8073/") + QString(999, u'p')
+                               + QStringLiteral("... (2025 characters)"));
 
     const QStringList expectedDebug = {QStringLiteral("Not opened, not a web address: ") + shown(0, 3),
                                        QStringLiteral("Not opened, not a web address: ") + shown(1, 3),
