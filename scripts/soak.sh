@@ -96,12 +96,18 @@ export QT_QPA_PLATFORM=offscreen
 
 farm_options=()
 prefs_options=()
-if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} ]]; then
+if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} || -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; then
   directory_port=$((first_port - 1))
-  farm_options+=(--directory-linefeeds "$SOAK_DIRECTORY_LINEFEEDS" --directory-port "$directory_port")
+  farm_options+=(--directory-port "$directory_port")
   cp "$build"/dx-editor-run "$work/program/"
   program=("$work/program/dx-editor-run" --directory-url "http://127.0.0.1:$directory_port/public/"
            --open-after-ms 6000)
+  if [[ -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; then
+    farm_options+=(--directory-name-bytes "$SOAK_DIRECTORY_NAME_BYTES")
+    program+=(--popup-every-ms 3000)
+  else
+    farm_options+=(--directory-linefeeds "$SOAK_DIRECTORY_LINEFEEDS")
+  fi
 fi
 if [[ -n $ranking_long ]]; then
   ranking_port=$((first_port - 3))
@@ -109,13 +115,6 @@ if [[ -n $ranking_long ]]; then
                  --ranking-characters "${SOAK_RANKING_CHARACTERS:-8000000}")
   cp "$build"/ranking-list-run "$work/program/"
   program=("$work/program/ranking-list-run" --ranking-url "http://127.0.0.1:$ranking_port/kiwi.gps.json")
-fi
-if [[ -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; then
-  directory_port=$((first_port - 1))
-  farm_options+=(--directory-name-bytes "$SOAK_DIRECTORY_NAME_BYTES" --directory-port "$directory_port")
-  cp "$build"/dx-editor-run "$work/program/"
-  program=("$work/program/dx-editor-run" --directory-url "http://127.0.0.1:$directory_port/public/"
-           --open-after-ms 6000 --popup-every-ms 3000)
 fi
 if [[ -n ${SOAK_DX_LABEL_CHARS:-} ]]; then
   dx_port=$((first_port - 2))
