@@ -7,13 +7,16 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "dxlabels/WindowFavoriteKiwis.h"
 #include "support/FakeDirectoryServer.h"
+#include "support/HangBound.h"
 #include "support/SettingsReset.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,16 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         removeFavouriteFiles();
         KiwiListClass::setDirectoryUrlForTesting(previousUrl);
+    }
+
+    // Opens the editor and waits until its first download has filled the pop-up.
+    static WindowDxLabels &openAndWait(qsizetype expectedRows)
+    {
+        WindowDxLabels &editor = windowDxLabels();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == int(expectedRows); },
+                                    hangBoundMs))
+            << editor.PopupMenuKiwiList->count();
+        return editor;
     }
 
     CleanSettings settings;

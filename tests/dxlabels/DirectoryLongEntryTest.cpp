@@ -21,17 +21,7 @@ constexpr qsizetype longestRow = shown + 40;
 
 // A directory entry or a favourite whose name or address runs to megabytes
 // reaches the pop-up and the connection fields at a bounded length.
-class DirectoryLongEntryTest : public DirectoryFixture
-{
-protected:
-    WindowDxLabels &openAndWait(int expectedRows)
-    {
-        WindowDxLabels &editor = windowDxLabels();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == expectedRows; }, hangBoundMs))
-            << editor.PopupMenuKiwiList->count();
-        return editor;
-    }
-};
+using DirectoryLongEntryTest = DirectoryFixture;
 
 TEST_F(DirectoryLongEntryTest, LongNamesReachThePopUpCutWithAMark)
 {

@@ -52,15 +52,6 @@ protected:
     }
 
     static WindowDxLabels *openEditor() { return existingWindowDxLabels(); }
-
-    // Opens the editor and waits until its first download has filled the pop-up.
-    WindowDxLabels &openAndWait(qsizetype expectedRows)
-    {
-        WindowDxLabels &editor = windowDxLabels();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PopupMenuKiwiList->count() == int(expectedRows); }, hangBoundMs));
-        return editor;
-    }
-
 };
 
 TEST_F(DirectoryPopupTest, ChoosingAReceiverFillsAddressAndPort)
