@@ -111,14 +111,21 @@ bool equals(QStringView a, QStringView b)
     return a == b;
 }
 
+QStringView leading(QStringView text, qsizetype count)
+{
+    if (text.size() <= count)
+        return text;
+    qsizetype kept = qMax<qsizetype>(count, 0);
+    if (kept > 0 && text[kept - 1].isHighSurrogate() && text[kept].isLowSurrogate())
+        --kept;
+    return text.first(kept);
+}
+
 QString shortened(QStringView text, qsizetype shown)
 {
     if (text.size() <= shown)
         return text.toString();
-    qsizetype kept = qMax<qsizetype>(shown, 0);
-    if (kept > 0 && text[kept - 1].isHighSurrogate() && text[kept].isLowSurrogate())
-        --kept;
-    return text.first(kept).toString() + QStringLiteral("... (%1 characters)").arg(text.size());
+    return leading(text, shown).toString() + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
 qsizetype utf8SequenceAt(QByteArrayView bytes)

@@ -20,11 +20,20 @@ qint64 toInteger(QStringView text);
 // The one equality of texts: exact, letter case counts.
 bool equals(QStringView a, QStringView b);
 
-// The first `shown` characters and how long the text was, for a text from
-// outside shown in a label, a message, a list row or a text area: laying out
-// a single paragraph costs time in proportion to its length. A surrogate
-// pair is never split, so the start may be one character shorter.
-QString shortened(QStringView text, qsizetype shown);
+// The one bound of a text drawn on one line: a list cell, a label, a
+// pop-up item, a window title, a message. Laying out a line costs time in
+// proportion to its length, and a receiver's name or address is a few dozen
+// characters; a longer text shows its start and how long it was.
+inline constexpr qsizetype shownCharacters = 1024;
+
+// The first `count` characters of the text, never half of a surrogate pair:
+// a character of two UTF-16 units is kept whole or not at all, so the start
+// may be one character shorter.
+QStringView leading(QStringView text, qsizetype count);
+
+// The text as it is drawn: whole up to `shown` characters, else its
+// leading() characters and how long it was ("... (N characters)").
+QString shortened(QStringView text, qsizetype shown = shownCharacters);
 
 // The length of the well-formed UTF-8 sequence of two or more bytes that
 // starts the bytes, 0 when they start with none (an ASCII byte, a stray

@@ -28,18 +28,6 @@ QStringList bracketedLines(const QString &content, qsizetype keep, qsizetype *co
     return lines;
 }
 
-QString keptText(QStringView text, bool *cut)
-{
-    if (text.size() <= maxFieldChars)
-        return text.toString();
-    if (cut)
-        *cut = true;
-    qsizetype size = maxFieldChars;
-    if (text[size - 1].isHighSurrogate())
-        --size;
-    return text.first(size).toString();
-}
-
 namespace {
 
 bool readText(const QJsonObject &object, QLatin1String key, QString &out, QString *problem)
@@ -56,9 +44,13 @@ bool readText(const QJsonObject &object, QLatin1String key, QString &out, QStrin
     return true;
 }
 
+// The field as received up to maxFieldChars; cut is set when something was left out.
 QString kept(const QString &text, bool &cut)
 {
-    return text.size() <= maxFieldChars ? text : keptText(text, &cut);
+    if (text.size() <= maxFieldChars)
+        return text;
+    cut = true;
+    return TextUtil::leading(text, maxFieldChars).toString();
 }
 
 bool readNumber(const QJsonObject &object, QLatin1String key, double &out, QString *problem)

@@ -47,10 +47,6 @@ inline constexpr qsizetype maxLineChars = 2 * KiwiSDRClass::tunedChannels * 6 * 
 QStringList bracketedLines(const QString &content, qsizetype keep = std::numeric_limits<qsizetype>::max(),
                            qsizetype *count = nullptr);
 
-// The first maxFieldChars characters of a text field, never half of a
-// surrogate pair; *cut, when given, is set when something was left out.
-QString keptText(QStringView text, bool *cut = nullptr);
-
 // One channel entry as the tracking reads it. Absent keys give 0 or empty text.
 struct ChannelEntry
 {
