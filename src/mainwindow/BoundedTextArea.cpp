@@ -20,15 +20,13 @@ void appendLine(QTextDocument *document, QStringView text)
     if (document->characterCount() <= keptCharacters)
         return;
     // Whole lines go, the oldest first, up to the first that starts within
-    // the bound; never the newest line.
+    // the bound; the newest line, cut as it is, always starts within it.
     const int firstKept = document->characterCount() - keptCharacters;
     QTextBlock keptFrom = document->findBlock(firstKept);
     if (keptFrom.position() < firstKept)
         keptFrom = keptFrom.next();
-    const int newestLine = document->lastBlock().previous().position();
     cursor.setPosition(0);
-    cursor.setPosition(keptFrom.isValid() ? qMin(keptFrom.position(), newestLine) : newestLine,
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(keptFrom.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 

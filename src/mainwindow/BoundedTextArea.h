@@ -21,6 +21,8 @@ inline constexpr qsizetype keptLineCharacters = 8192;
 // 20,000 lines of the longest kind would still hold hundreds of megabytes;
 // the newest whole lines within this many characters are kept.
 inline constexpr int keptCharacters = 2'000'000;
+// So the newest line, cut and marked, is never what the bound drops.
+static_assert(2 * keptLineCharacters < keptCharacters);
 
 // Appends the text, cut to keptLineCharacters, and one line end at the end
 // of the document, then drops the oldest whole lines beyond either bound.

@@ -27,10 +27,11 @@ inline qint64 boundedChannelCount(qint64 count)
 // so that one reply costs a bounded amount of work and of log files.
 inline constexpr qsizetype maxLinesPerReply = 4;
 
-// A receiver's names, places and addresses are a few dozen characters; a
-// text field is kept up to this many characters as received (before any
-// percent-decoding), so that a huge one costs neither memory nor file space
-// on every poll.
+// A receiver's names, places, addresses and software version are a few
+// dozen characters; a text field of the /users or /status page is kept up
+// to this many characters as received (before any percent-decoding), so
+// that a huge one costs neither memory nor file space nor a copy on every
+// poll.
 inline constexpr qsizetype maxFieldChars = 1024;
 
 // A receiver has at most 14 channels, each with six text fields read

@@ -60,13 +60,12 @@ void SnrGraphingClass::Event_MouseMove(int x, int y)
     }
     const double xv = c->getXValue(x);
     const double yv = c->getYValue(y);
-    // The chart's time values are calendar fields without a zone; measure
-    // the pointer's distance from now in them and step that far from now.
-    const QDateTime now = QDateTime::currentDateTime();
-    const double offset = xv - ChartTime::fromDateTime(now);
-    if (!std::isfinite(offset) || std::abs(offset) > 1e11)
+    // The axis counts the local clock's fields, not seconds: the date and
+    // time under the pointer are the fields of its value. Stepping from now
+    // by the distance in fields would be an hour off across a clock change.
+    const QDateTime pointer = ChartTime::toDateTime(std::floor(xv));
+    if (!pointer.isValid())
         return;
-    const QDateTime pointer = now.addSecs(static_cast<qint64>(std::floor(offset)));
     theParent->setWindowTitle(SnrReadout::title(parentTitle, pointer, yv));
 }
 

@@ -108,3 +108,46 @@ TEST_F(PollingFixture, HostileReplyWritesABoundedAmountPerPoll)
             << debug.join(u'\n').left(2000).toStdString();
     }
 }
+
+// A /status page whose text field is megabytes long: the field is kept to
+// its start where the page is read, so the Main tab's header row, rebuilt on
+// every tick, stays short; the Debug tab names the receiver and the field
+// for every page that sent it.
+TEST_F(PollingFixture, LongStatusFieldIsKeptToItsStart)
+{
+    const QByteArray value = "\xC3\xA9" + QByteArray(8'000'000, 'v'); // "é" and 8 MB
+    const QString kept = QChar(0xE9) + QString(UsersPage::maxFieldChars - 1, u'v');
+    const QString version = QStringLiteral("KiwiSDR_v1.665");
+    const QString gpsToSnr = QStringLiteral(" GPS:8 4 240 12345  uptime: 2.0 hours   SNR: 23 17   ");
+    const QString antenna = QStringLiteral("Test dipole");
+    const struct {
+        const char *key;
+        QString KiwiSDRClass::*field;
+        QString status;
+    } cases[] = {
+        {"sw_version", &KiwiSDRClass::sw_version, "Status OK " + kept + gpsToSnr + antenna},
+        {"antenna", &KiwiSDRClass::antenna, "Status OK " + version + gpsToSnr + kept},
+        {"name", &KiwiSDRClass::name, "Status OK " + version + gpsToSnr + antenna},
+        {"status", &KiwiSDRClass::status, "Status OK " + version + gpsToSnr + antenna},
+        {"offline", &KiwiSDRClass::offline, "Status OK " + version + gpsToSnr + antenna},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        window.TextAreaDebug()->clear();
+        configureReceivers(1);
+        kiwi(0).setStatusValue(c.key, value);
+        tickAndWaitAll(t0);
+        tickAndWaitAll(t0.addSecs(5));
+
+        EXPECT_TRUE(window.KiwiSDR[0].*c.field == kept) << (window.KiwiSDR[0].*c.field).size() << " characters kept";
+        const QStringList rows = mainRows();
+        ASSERT_FALSE(rows.isEmpty());
+        const QString header = QStringLiteral("127.0.0.1: %1 ").arg(kiwi(0).port()) + c.status;
+        EXPECT_TRUE(rows.first() == header) << rows.first().size() << " characters: "
+                                            << rows.first().left(300).toStdString();
+        const QString told = QStringLiteral("Kiwi 0 sent a /status %1 longer than %2 characters; only its start is kept")
+                                 .arg(QLatin1String(c.key))
+                                 .arg(UsersPage::maxFieldChars);
+        EXPECT_EQ(debugLines().count(told), 2) << "one line for each page read";
+    }
+}

@@ -1,4 +1,5 @@
 #include "app/MainMenuBar.h"
+#include "platform/chart/ChartTime.h"
 #include "platform/chart/XYChart.h"
 #include "rankings/SnrGraphWindow.h"
 #include "rankings/SnrGraphingClass.h"
@@ -8,6 +9,7 @@
 #include "support/HangBound.h"
 #include "support/ImagePixels.h"
 #include "support/RoundTrip.h"
+#include "support/ScopedTimeZone.h"
 #include "support/SlowLinkGate.h"
 
 #include <QImage>
@@ -85,6 +87,53 @@ TEST_F(SnrGraph, WindowShowsTheReceiversHistoryAndPointerReadOut)
     EXPECT_EQ(window->windowTitle(), kiwiUrl());
     window->close();
     EVENTUALLY_TRUE(window.isNull());
+}
+
+// The time axis counts the local clock's fields. Under the pointer the
+// title names the date and hour the axis shows there, on both sides of a
+// change of the clock, whichever side of it today lies on.
+TEST_F(SnrGraph, ReadOutNamesTheHourTheAxisShowsAcrossAClockChange)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    const struct {
+        const char *change;
+        QDate day; // clocks go forward at 02:00, back at 03:00
+        const char *before;
+        const char *after;
+    } changes[] = {
+        {"spring", QDate(2024, 3, 31), "03/31/2024 00:", "03/31/2024 05:"},
+        {"autumn", QDate(2024, 10, 27), "10/27/2024 00:", "10/27/2024 05:"},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        // One sample an hour from the evening before to 08:00.
+        FakeReceiverSnr::serve(kiwi, FakeReceiverSnr::history(QDateTime(change.day, QTime(8, 0), Qt::LocalTime), 12));
+        QPointer<SnrGraphWindow> window = new SnrGraphWindow;
+        SnrGraphingClass *canvas = window->CanvasSnrGraphs();
+        window->init(kiwiUrl());
+        EVENTUALLY_EQ(canvas->snrArray.size(), 12);
+        canvas->grab();
+
+        for (const auto &[hour, shown] : {std::pair{0, change.before}, std::pair{5, change.after}}) {
+            QTest::mouseMove(canvas, QPoint(10, 10));
+            EXPECT_EQ(window->windowTitle(), kiwiUrl()) << "outside the plot area";
+            // The column whose axis value is nearest half past the hour, on
+            // the chart of the last paint.
+            ASSERT_TRUE(canvas->c);
+            const XYChart &chart = *canvas->c;
+            const double wanted = ChartTime::chartTime(change.day.year(), change.day.month(), change.day.day(), hour, 30);
+            int column = 60;
+            for (int x = 60; x <= canvas->width() - 20; ++x) {
+                if (std::abs(chart.getXValue(x) - wanted) < std::abs(chart.getXValue(column) - wanted))
+                    column = x;
+            }
+            QTest::mouseMove(canvas, QPoint(column, 100));
+            EXPECT_TRUE(window->windowTitle().startsWith(kiwiUrl() + u' ' + QLatin1String(shown)))
+                << window->windowTitle().toStdString() << ", wanted " << shown;
+        }
+        window->close();
+        EVENTUALLY_TRUE(window.isNull());
+    }
 }
 
 TEST_F(SnrGraph, EachReplyReplacesTheSamplesAndAnEmptyOneBlanksTheChart)

@@ -24,6 +24,8 @@ const char *const faultMarks[] = {
     "QObject::setParent: Cannot set parent, new parent is in a different thread",
 };
 
+// The handler that was there before the check: handle() passes every
+// message on to it, and the check puts it back when it goes.
 QtMessageHandler s_previous = nullptr;
 
 QMutex s_allowedMutex;
@@ -32,14 +34,13 @@ std::vector<const QStringList *> s_allowed; // innermost last
 } // namespace
 
 QtWarningCheck::QtWarningCheck()
-    : m_previous(qInstallMessageHandler(&QtWarningCheck::handle))
 {
-    s_previous = m_previous;
+    s_previous = qInstallMessageHandler(&QtWarningCheck::handle);
 }
 
 QtWarningCheck::~QtWarningCheck()
 {
-    qInstallMessageHandler(m_previous);
+    qInstallMessageHandler(s_previous);
     s_previous = nullptr;
 }
 

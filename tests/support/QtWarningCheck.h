@@ -23,8 +23,6 @@ public:
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
-
-    const QtMessageHandler m_previous;
 };
 
 // A test that provokes such a warning on purpose allows it for as long as

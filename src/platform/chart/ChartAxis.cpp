@@ -4,6 +4,7 @@
 #include "platform/chart/ChartTime.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 
 #include <array>
@@ -83,6 +84,48 @@ QPointF insideShift(const QRectF &box, const QRectF &picture)
     return {shift(box.left(), box.right(), room.left(), room.right()),
             shift(box.top(), box.bottom(), room.top(), room.bottom())};
 }
+
+// What sets the two axes apart: the x axis lies along the plot area's
+// bottom edge, its labels hanging under their ticks and its title under
+// them; the y axis along the left edge, its labels ending at their ticks
+// (moved inside the picture either way) and its title, turned to read
+// upwards, left of them. Positions across the axis count outwards from the
+// plot area.
+struct AxisSide {
+    bool horizontal;
+    QRectF plot;
+
+    // The pixel a fraction of the axis lies at, along it.
+    double along(double f) const
+    {
+        return horizontal ? plot.left() + f * plot.width() : plot.bottom() - f * plot.height();
+    }
+    double middle() const { return horizontal ? plot.center().x() : plot.center().y(); }
+    // The position across the axis that lies `distance` pixels out from the plot area.
+    double out(double distance) const { return horizontal ? plot.bottom() + distance : plot.left() - distance; }
+    // One pixel farther out than the position.
+    double beyond(double across) const { return horizontal ? across + 1 : across - 1; }
+    QPointF point(double at, double across) const { return horizontal ? QPointF(at, across) : QPointF(across, at); }
+    // The tick mark at the position, drawn from its top or left end.
+    QLineF tick(double at, double length) const
+    {
+        return horizontal ? QLineF(point(at, out(0)), point(at, out(length)))
+                          : QLineF(point(at, out(length)), point(at, out(0)));
+    }
+    // The farther out of the position and the box's outer edge.
+    double farther(double across, const QRectF &box) const
+    {
+        return horizontal ? qMax(across, box.bottom()) : qMin(across, box.left());
+    }
+    // Labels and title: top centre below the x axis, middle right of the y axis.
+    int labelAlignment() const { return horizontal ? 8 : 6; }
+    int titleAngle() const { return horizontal ? 0 : 270; }
+    QPointF labelShift(const QPointF &shift) const { return horizontal ? QPointF(shift.x(), 0) : shift; }
+    QPointF titleShift(const QPointF &shift) const
+    {
+        return horizontal ? QPointF(shift.x(), 0) : QPointF(0, shift.y());
+    }
+};
 
 } // namespace
 
@@ -241,8 +284,10 @@ double ChartAxis::valueAt(double fraction) const
     return m_low + fraction * (m_high - m_low);
 }
 
-void ChartAxis::drawHorizontal(QPainter &painter, const QRectF &plot, const QRectF &picture) const
+void ChartAxis::draw(QPainter &painter, const QRectF &plot, const QRectF &picture, Qt::Orientation side) const
 {
+    const AxisSide axis{side == Qt::Horizontal, plot};
+    const int alignment = axis.labelAlignment();
     const QFont font = ChartText::font(QString(), labelPoints);
     const QColor text = ChartColor::resolve(ChartColor::Text);
     painter.setPen(text);
@@ -251,58 +296,27 @@ void ChartAxis::drawHorizontal(QPainter &painter, const QRectF &plot, const QRec
         const double f = fraction(tick.value);
         if (f < -1e-9 || f > 1 + 1e-9)
             continue;
-        const double x = plot.left() + f * plot.width();
-        QPointF anchor(x, plot.bottom() + tickLength + 1);
-        anchor.rx() += insideShift(ChartText::anchoredBox(anchor, 8, tick.label, font), picture).x();
-        placed.append({x, anchor, ChartText::anchoredBox(anchor, 8, tick.label, font), &tick.label});
+        const double at = axis.along(f);
+        QPointF anchor = axis.point(at, axis.out(tickLength + 1));
+        anchor += axis.labelShift(insideShift(ChartText::anchoredBox(anchor, alignment, tick.label, font), picture));
+        placed.append({at, anchor, ChartText::anchoredBox(anchor, alignment, tick.label, font), &tick.label});
     }
     chooseShown(placed);
-    double labelsBottom = plot.bottom() + tickLength;
+    double labelsEdge = axis.out(tickLength); // the labels' edge farthest from the plot area
     for (const PlacedLabel &label : std::as_const(placed)) {
         const double length = label.shown ? tickLength : tickLength / 2;
-        painter.drawLine(QPointF(label.at, plot.bottom()), QPointF(label.at, plot.bottom() + length));
+        painter.drawLine(axis.tick(label.at, length));
         if (!label.shown)
             continue;
-        const QRectF box = ChartText::drawAnchored(painter, label.anchor, 8, *label.text, font, text);
-        labelsBottom = qMax(labelsBottom, box.bottom());
+        const QRectF box = ChartText::drawAnchored(painter, label.anchor, alignment, *label.text, font, text);
+        labelsEdge = axis.farther(labelsEdge, box);
     }
     if (!m_title.isEmpty()) {
         const QFont titleFont = ChartText::font(m_titleFont, m_titleSize);
-        QPointF anchor(plot.center().x(), labelsBottom + 1);
-        anchor.rx() += insideShift(ChartText::anchoredBox(anchor, 8, m_title, titleFont), picture).x();
-        ChartText::drawAnchored(painter, anchor, 8, m_title, titleFont, ChartColor::resolve(m_titleColor));
-    }
-}
-
-void ChartAxis::drawVertical(QPainter &painter, const QRectF &plot, const QRectF &picture) const
-{
-    const QFont font = ChartText::font(QString(), labelPoints);
-    const QColor text = ChartColor::resolve(ChartColor::Text);
-    painter.setPen(text);
-    QList<PlacedLabel> placed;
-    for (const Tick &tick : m_ticks) {
-        const double f = fraction(tick.value);
-        if (f < -1e-9 || f > 1 + 1e-9)
-            continue;
-        const double y = plot.bottom() - f * plot.height();
-        QPointF anchor(plot.left() - tickLength - 1, y);
-        anchor += insideShift(ChartText::anchoredBox(anchor, 6, tick.label, font), picture);
-        placed.append({y, anchor, ChartText::anchoredBox(anchor, 6, tick.label, font), &tick.label});
-    }
-    chooseShown(placed);
-    double labelsLeft = plot.left() - tickLength;
-    for (const PlacedLabel &label : std::as_const(placed)) {
-        const double length = label.shown ? tickLength : tickLength / 2;
-        painter.drawLine(QPointF(plot.left() - length, label.at), QPointF(plot.left(), label.at));
-        if (!label.shown)
-            continue;
-        const QRectF box = ChartText::drawAnchored(painter, label.anchor, 6, *label.text, font, text);
-        labelsLeft = qMin(labelsLeft, box.left());
-    }
-    if (!m_title.isEmpty()) {
-        const QFont titleFont = ChartText::font(m_titleFont, m_titleSize);
-        QPointF anchor(labelsLeft - 1, plot.center().y());
-        anchor.ry() += insideShift(ChartText::anchoredBox(anchor, 6, m_title, titleFont, 270), picture).y();
-        ChartText::drawAnchored(painter, anchor, 6, m_title, titleFont, ChartColor::resolve(m_titleColor), 270);
+        QPointF anchor = axis.point(axis.middle(), axis.beyond(labelsEdge));
+        const QRectF box = ChartText::anchoredBox(anchor, alignment, m_title, titleFont, axis.titleAngle());
+        anchor += axis.titleShift(insideShift(box, picture));
+        ChartText::drawAnchored(painter, anchor, alignment, m_title, titleFont, ChartColor::resolve(m_titleColor),
+                                axis.titleAngle());
     }
 }

@@ -51,11 +51,11 @@ public:
     bool rangeFromData() const { return m_scale == Scale::Auto || m_scale == Scale::Date; }
     const QList<Tick> &ticks() const { return m_ticks; }
 
-    // Draws ticks, labels and title beside the plot area (x axis below it,
-    // y axis on its left). A label that would reach past the picture's edge
-    // is moved back inside it; its tick stays where the value is.
-    void drawHorizontal(QPainter &painter, const QRectF &plot, const QRectF &picture) const;
-    void drawVertical(QPainter &painter, const QRectF &plot, const QRectF &picture) const;
+    // Draws ticks, labels and title beside the plot area (a horizontal
+    // axis below it, a vertical one on its left). A label that would reach
+    // past the picture's edge is moved back inside it; its tick stays where
+    // the value is.
+    void draw(QPainter &painter, const QRectF &plot, const QRectF &picture, Qt::Orientation side) const;
 
 private:
     void prepareLinear(double lengthPixels);

@@ -10,6 +10,10 @@ namespace {
 
 const qint64 epochDay = QDate(1, 1, 1).toJulianDay();
 
+// About 30 million years either side of year 1: no chart's date, and well
+// within what a day count and a QDateTime hold.
+constexpr double farthest = 1e15;
+
 QString patternOf(const QString &labelFormat)
 {
     const qsizetype bar = labelFormat.indexOf(QLatin1Char('|'));
@@ -71,7 +75,7 @@ double fromDateTime(const QDateTime &fields)
 
 QDateTime toDateTime(double chartTime)
 {
-    if (!std::isfinite(chartTime))
+    if (!std::isfinite(chartTime) || std::abs(chartTime) > farthest)
         return {};
     const double days = std::floor(chartTime / 86400.0);
     const double rest = chartTime - days * 86400.0;

@@ -11,7 +11,8 @@ namespace ChartTime {
 double chartTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 // The calendar fields of a date and time, whatever its time zone.
 double fromDateTime(const QDateTime &fields);
-// The same fields back, as a date and time in UTC.
+// The same fields back, as a date and time in UTC; invalid for a value that
+// is not finite or names no date near ours.
 QDateTime toDateTime(double chartTime);
 
 // Formats a date value with a label format of the form "{value|pattern}" or

@@ -161,8 +161,8 @@ void XYChart::paint(QPainter &painter)
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF picture(0, 0, m_width, m_height);
-    m_xAxis.drawHorizontal(painter, QRectF(m_plot), picture);
-    m_yAxis.drawVertical(painter, QRectF(m_plot), picture);
+    m_xAxis.draw(painter, QRectF(m_plot), picture, Qt::Horizontal);
+    m_yAxis.draw(painter, QRectF(m_plot), picture, Qt::Vertical);
     for (const Title &title : m_titles)
         drawTitle(painter, title);
     drawLegend(painter);
