@@ -14,9 +14,6 @@ struct ChannelEntry;
 // ".TXT", "LOGDATA" + slot + ".TXT" in the program's own folder).
 namespace ConnectionLog {
 
-// The log list keeps this many rows before each new one is added.
-inline constexpr int logListKeep = 500;
-
 // Values from a receiver go into the lines through TextUtil::singleLine.
 using TextUtil::singleLine;
 
