@@ -80,7 +80,9 @@ bool BackwardLineReader::readChunk(qint64 n)
 {
     const auto needed = static_cast<size_t>(n + m_carry);
     if (m_buffer.size() < needed) {
-        m_buffer.reserve(needed); // no more than asked: a chunk and one line
+        // Room at once for a chunk and the longest line: the buffer is then
+        // not made anew as the carried part grows, and never grows past it.
+        m_buffer.reserve(qMax(needed, static_cast<size_t>(m_chunkBytes + m_longestLine)));
         m_buffer.resize(needed);
     }
     // The carried start of a line moves behind the chunk read before it.
