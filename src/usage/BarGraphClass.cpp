@@ -29,12 +29,14 @@ void BarGraphClass::DrawGraph(const QDateTime &start, const QList<double> &bins,
 }
 
 void BarGraphClass::GetBinnedUsageData(const QDateTime &start, const QString &file, QList<double> &bins,
-                                       qint64 binCount, qint64 binSeconds)
+                                       qint64 binCount, qint64 binSeconds, qint64 *skippedLines)
 {
+    if (skippedLines)
+        *skippedLines = 0;
     if (!start.isValid())
         return;
     if (std::optional<QList<double>> counted =
-            UsageBinning::binFile(file, TimeValue::fromDateTime(start), binCount, binSeconds))
+            UsageBinning::binFile(file, TimeValue::fromDateTime(start), binCount, binSeconds, skippedLines))
         bins = std::move(*counted);
 }
 

@@ -25,8 +25,10 @@ public:
                    qint64 timeScale, const QString &title);
     // Fills the empty bins with binCount entries from the tuning-record
     // file; leaves them empty when there is no start or no such file.
+    // *skippedLines, when given, gets the count of the file's lines passed
+    // over as too long to be records.
     void GetBinnedUsageData(const QDateTime &start, const QString &file, QList<double> &bins, qint64 binCount,
-                            qint64 binSeconds);
+                            qint64 binSeconds, qint64 *skippedLines = nullptr);
     // Gives the view its "No Data" picture, shown at the next paint.
     void SetNoData();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TextUtil.h"
+#include "polling/ConnectionLog.h"
 #include "usage/BackwardLineReader.h"
 
 #include <QByteArray>
@@ -140,25 +141,32 @@ inline double fieldNumber(QByteArrayView field)
 // Calls visitPiece(piece) for every piece of a file read from its end (see
 // BackwardLineReader: whole lines, each piece a view that lives until the
 // call returns) until it returns false; false when the path is empty or the
-// file is missing or unreadable (nothing visited).
+// file is missing or unreadable (nothing visited). Lines longer than the
+// longest record the program writes are passed over unread and counted in
+// *skippedLines, when given.
 template <typename VisitPiece>
 bool walkFilePieces(const QString &path, VisitPiece &&visitPiece,
-                    qint64 chunkBytes = BackwardLineReader::defaultChunkBytes)
+                    qint64 chunkBytes = BackwardLineReader::defaultChunkBytes, qint64 *skippedLines = nullptr)
 {
-    BackwardLineReader reader(path, chunkBytes);
+    BackwardLineReader reader(path, ConnectionLog::longestRecordBytes, chunkBytes);
+    if (skippedLines)
+        *skippedLines = 0;
     if (!reader.isOpen())
         return false;
     QByteArrayView piece;
     while (reader.next(piece) && visitPiece(piece)) {
     }
+    if (skippedLines)
+        *skippedLines = reader.skippedLines();
     return true;
 }
 
 // walkBackward over a whole file, read from its end in pieces; false when
 // the path is empty or the file is missing or unreadable (nothing visited).
+// Lines too long to be records are passed over as by walkFilePieces.
 template <typename Visit>
 bool walkFileBackward(const QString &path, Visit &&visit,
-                      qint64 chunkBytes = BackwardLineReader::defaultChunkBytes)
+                      qint64 chunkBytes = BackwardLineReader::defaultChunkBytes, qint64 *skippedLines = nullptr)
 {
     return walkFilePieces(
         path,
@@ -170,7 +178,15 @@ bool walkFileBackward(const QString &path, Visit &&visit,
             });
             return going;
         },
-        chunkBytes);
+        chunkBytes, skippedLines);
+}
+
+// The Debug tab's line for the lines of a file passed over as too long.
+inline QString skippedLinesNote(const QString &path, qint64 skippedLines)
+{
+    return QStringLiteral("Skipped %1 %2 of %3: longer than %4 bytes, the longest tuning record")
+        .arg(QString::number(skippedLines), skippedLines == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+             path, QString::number(ConnectionLog::longestRecordBytes));
 }
 
 } // namespace TuningRecordWalk

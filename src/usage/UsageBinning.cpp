@@ -122,10 +122,12 @@ QList<double> binRecords(QByteArrayView text, double start, qint64 binCount, qin
     return binner.bins();
 }
 
-std::optional<QList<double>> binFile(const QString &path, double start, qint64 binCount, qint64 binSeconds)
+std::optional<QList<double>> binFile(const QString &path, double start, qint64 binCount, qint64 binSeconds,
+                                     qint64 *skippedLines)
 {
     Binner binner(start, binCount, binSeconds);
-    if (!TuningRecordWalk::walkFileBackward(path, std::ref(binner)))
+    if (!TuningRecordWalk::walkFileBackward(path, std::ref(binner), BackwardLineReader::defaultChunkBytes,
+                                            skippedLines))
         return std::nullopt;
     return binner.bins();
 }

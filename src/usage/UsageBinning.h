@@ -18,8 +18,10 @@ namespace UsageBinning {
 // before bin 0. Records of other channel numbers count in no bin.
 QList<double> binRecords(QByteArrayView text, double start, qint64 binCount, qint64 binSeconds);
 // The same for a tuning-record file, read from its end in pieces; nothing
-// when the file is missing or unreadable.
-std::optional<QList<double>> binFile(const QString &path, double start, qint64 binCount, qint64 binSeconds);
+// when the file is missing or unreadable. Lines too long to be records are
+// passed over and counted in *skippedLines, when given.
+std::optional<QList<double>> binFile(const QString &path, double start, qint64 binCount, qint64 binSeconds,
+                                     qint64 *skippedLines = nullptr);
 
 // The bins a graph time scale shows at a moment (UTC).
 struct Window {

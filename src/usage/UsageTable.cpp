@@ -119,13 +119,16 @@ void addRecords(QByteArrayView text, const Query &query, UsageTotals &totals)
     RecordAdder(query, totals).addText(text);
 }
 
-bool addFile(const QString &path, const Query &query, UsageTotals &totals)
+bool addFile(const QString &path, const Query &query, UsageTotals &totals, qint64 *skippedLines)
 {
     RecordAdder adder(query, totals);
-    return TuningRecordWalk::walkFilePieces(path, [&](QByteArrayView piece) {
-        adder.addText(piece);
-        return true;
-    });
+    return TuningRecordWalk::walkFilePieces(
+        path,
+        [&](QByteArrayView piece) {
+            adder.addText(piece);
+            return true;
+        },
+        BackwardLineReader::defaultChunkBytes, skippedLines);
 }
 
 std::optional<double> parseDate(const QString &typed)

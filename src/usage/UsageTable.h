@@ -26,8 +26,9 @@ struct Query {
 // passes the filter to its key's total.
 void addRecords(QByteArrayView text, const Query &query, UsageTotals &totals);
 // The same for a tuning-record file, read from its end in pieces; false
-// (and nothing added) when the file is missing or unreadable.
-bool addFile(const QString &path, const Query &query, UsageTotals &totals);
+// (and nothing added) when the file is missing or unreadable. Lines too long
+// to be records are passed over and counted in *skippedLines, when given.
+bool addFile(const QString &path, const Query &query, UsageTotals &totals, qint64 *skippedLines = nullptr);
 
 // The time value of a typed date (its 00:00:00 UTC; a typed time of day in
 // the ISO form is kept), or nothing when the text reads as no date. Besides

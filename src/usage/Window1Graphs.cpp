@@ -3,6 +3,7 @@
 #include "mainwindow/Window1.h"
 #include "polling/ConnectionLog.h"
 #include "usage/BusyCursor.h"
+#include "usage/TuningRecordWalk.h"
 #include "usage/UsageBinning.h"
 
 #include <QFileInfo>
@@ -84,8 +85,11 @@ void Window1::MakeGraph(BarGraphClass *graph, const QString &file, qint64 scale,
     const UsageBinning::Window window = UsageBinning::graphWindow(scale, date);
     date = window.start;
     QList<double> bins;
-    graph->GetBinnedUsageData(date, file, bins, window.count, window.seconds);
+    qint64 skipped = 0;
+    graph->GetBinnedUsageData(date, file, bins, window.count, window.seconds, &skipped);
     graph->DrawGraph(date, bins, window.count, window.seconds, scale, title);
+    if (skipped > 0)
+        AppendDebugLine(TuningRecordWalk::skippedLinesNote(file, skipped));
     if (bins.size() != window.count) {
         // The file is there but could not be read: it adds nothing, and the
         // other receivers' sums stay.

@@ -3,6 +3,7 @@
 #include "mainwindow/Window1.h"
 #include "polling/ConnectionLog.h"
 #include "usage/BusyCursor.h"
+#include "usage/TuningRecordWalk.h"
 #include "usage/UsageRows.h"
 #include "usage/UsageTable.h"
 
@@ -69,8 +70,11 @@ void Window1::GenerateUsage(const QString &file, UsageTotals &totals)
     query.lower = UsageTable::parseDate(TextFieldUsageDate1()->text()).value_or(0.0);
     query.upper = UsageTable::parseDate(TextFieldUsageDate2()->text())
                       .value_or(UsageTable::noUpperLimit(QDateTime::currentDateTimeUtc()));
-    if (!UsageTable::addFile(file, query, totals))
+    qint64 skipped = 0;
+    if (!UsageTable::addFile(file, query, totals, &skipped))
         AppendDebugLine(QStringLiteral("Could not read ") + file);
+    if (skipped > 0)
+        AppendDebugLine(TuningRecordWalk::skippedLinesNote(file, skipped));
 }
 
 QString Window1::DoubleToStringTimePeriod(double seconds)

@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -79,6 +82,59 @@ TEST_F(ConnectionLogTest, TuningRecordHasTenFields)
     EXPECT_EQ(record.split(u'\t').size(), 10);
 
     EXPECT_EQ(ConnectionLog::tuningRecord(TunedFreqClass()).split(u'\t').size(), 10);
+}
+
+// Every text field of a /users entry at more than the length kept, in
+// characters of three UTF-8 bytes, in percent escapes that are no UTF-8 or
+// that meet characters written as themselves, in lone or cut surrogates;
+// the numbers at their widest. No record is longer than the longest record,
+// and the widest one is exactly that long.
+TEST_F(ConnectionLogTest, NoRecordIsLongerThanTheLongestRecord)
+{
+    const auto repeated = [](const QString &unit) {
+        QString text;
+        while (text.size() <= UsersPage::maxFieldChars)
+            text += unit;
+        return text;
+    };
+    const QChar euro(0x20AC);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString widest = repeated(euro);
+    const QString fields[] = {
+        widest,
+        repeated("%E2" + QString(euro)),
+        repeated("%C3%E2" + QString(euro)),
+        repeated("%F0%9F%98" + QString(euro)),
+        repeated("%ED%A0%80"),
+        repeated("%FF"),
+        repeated("%" + QString(euro)),
+        repeated(QString(QChar(0xD800))),
+        "a" + repeated(emoji),
+        repeated("%E2" + emoji),
+        repeated(QString(QChar(0x7F)) + QChar(0x1F) + euro),
+    };
+    for (const QString &text : fields) {
+        SCOPED_TRACE(text.left(12).toStdString());
+        const QJsonObject object{{"i", 13}, {"f", 14074000.0}, {"g", text}, {"a", text},
+                                 {"n", text}, {"m", text},     {"e", text}};
+        UsersPage::ChannelEntry entry;
+        QString problem;
+        ASSERT_TRUE(UsersPage::readEntry(object, entry, &problem)) << problem.toStdString();
+        TunedFreqClass tuning;
+        tuning.rx = std::numeric_limits<qint64>::min();
+        tuning.frequency = -1.23456789012e-308;
+        tuning.mode = entry.mode;
+        tuning.name = entry.name;
+        tuning.location = entry.location;
+        tuning.ipAddress = entry.address;
+        tuning.extension = entry.extension;
+        tuning.startTimestamp = -std::numeric_limits<double>::max();
+        tuning.endTimestamp = -std::numeric_limits<double>::max();
+        const qsizetype bytes = ConnectionLog::tuningRecord(tuning).toUtf8().size();
+        EXPECT_LE(bytes, ConnectionLog::longestRecordBytes);
+        if (text == widest)
+            EXPECT_EQ(bytes, ConnectionLog::longestRecordBytes);
+    }
 }
 
 TEST_F(ConnectionLogTest, FilesNamedBySlotInProgramFolder)

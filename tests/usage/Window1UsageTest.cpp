@@ -138,6 +138,42 @@ TEST_F(UsageWindowTest, PipeInPlaceOfARecordFileIsSkippedAndReported)
     EXPECT_TRUE(window->TextAreaDebug()->toPlainText().contains("Could not read " + ConnectionLog::recordFilePath(1)));
 }
 
+// How many times the Debug tab says that one line of the slot's file was
+// passed over as too long.
+qsizetype tooLongNotes(Window1 &window, qint64 slot)
+{
+    return window.TextAreaDebug()->toPlainText().count(
+        "Skipped 1 line of " + ConnectionLog::recordFilePath(slot)
+        + ": longer than 16028 bytes, the longest tuning record");
+}
+
+// A record of a 1 MB name (a file written before names were cut, or edited
+// by hand) and one of 40 KB: each press shows the records around them, and
+// says once per file what it left out.
+TEST_F(UsageWindowTest, TooLongLinesAreLeftOutAndReportedOncePerFileAndClick)
+{
+    configureReceivers(2);
+    const double d = UsageFixture::day0();
+    writeRecords(0, UsageFixture::slot0()
+                        + UsageFixture::record(4, QByteArray(1024 * 1024, 'm'), "10.0.0.66", d + 100, d + 200)
+                        + UsageFixture::slot1());
+    writeRecords(1, UsageFixture::record(5, QByteArray(40'000, 'k'), "10.0.0.77", d, d + 9000)
+                        + UsageFixture::slot1());
+    open();
+    generate(1, 0); // by name, all receivers
+    EXPECT_EQ(table(), QStringList({"alice = 00007358 seconds    2.04 hours",
+                                    "bob = 00003598 seconds    59.97 minutes",
+                                    "carol = 00000000 seconds    0 seconds",
+                                    "dave = 00000000 seconds    0 seconds"}));
+    EXPECT_EQ(tooLongNotes(*window, 0), 1);
+    EXPECT_EQ(tooLongNotes(*window, 1), 1);
+
+    generate(1, 0);
+    EXPECT_EQ(table().size(), 4);
+    EXPECT_EQ(tooLongNotes(*window, 0), 2);
+    EXPECT_EQ(tooLongNotes(*window, 1), 2);
+}
+
 class GraphsWindowTest : public UsageWindowTest
 {
 protected:
@@ -263,6 +299,40 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     QTest::keyClick(tabs, Qt::Key_Space);
     EXPECT_EQ(window->timeScale, 2);
     EXPECT_FALSE(window->BarGraphClass1(0)->thePicture.isNull());
+}
+
+// The same two records in range of the charts: a key in the tab panel
+// redraws from the records around them, and each redraw says once per file
+// what it left out.
+TEST_F(GraphsWindowTest, KeyRedrawLeavesOutTooLongLinesAndReportsThemOncePerFile)
+{
+    configureReceivers(2);
+    const double d = UsageFixture::day0();
+    // Scale 1 begins at 15:00 on the fixture's day: 20:00 is bin 30, 21:40
+    // bin 40, 01:00 bin 60; carol's record of slot 0 lies in bin 54.
+    writeRecords(0, UsageFixture::slot0()
+                        + UsageFixture::record(5, QByteArray(1024 * 1024, 'm'), "10.0.0.66", d + 72000, d + 72300));
+    writeRecords(1, UsageFixture::record(6, QByteArray(40'000, 'k'), "10.0.0.77", d + 78000, d + 78300)
+                        + UsageFixture::record(2, "erin", "10.0.0.5", d + 90000, d + 90300));
+    openWithClock();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), hangBoundMs));
+    window->TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
+    window->TextAreaDebug()->clear();
+    QTabBar *tabs = window->TabPanelMain()->tabBar();
+    window->TabPanelMain()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tabs);
+
+    for (const qsizetype redraws : {1, 2}) {
+        window->totalData.clear();
+        QTest::keyClick(tabs, Qt::Key_PageDown);
+        ASSERT_EQ(window->totalData.size(), 144);
+        EXPECT_EQ(window->totalData.at(54), 1);
+        EXPECT_EQ(window->totalData.at(60), 1);
+        EXPECT_EQ(std::accumulate(window->totalData.cbegin(), window->totalData.cend(), 0.0), 2.0);
+        EXPECT_EQ(tooLongNotes(*window, 0), redraws);
+        EXPECT_EQ(tooLongNotes(*window, 1), redraws);
+    }
 }
 
 TEST_F(GraphsWindowTest, NoFilesHideTheTotalAndOneReceiverNeverShowsIt)
