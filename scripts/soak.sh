@@ -213,6 +213,7 @@ polls_at_start() { [[ -s $work/polls.txt ]] && cp "$work/polls.txt" "$work/polls
 echo "receiver kinds: ${kinds:-all good}; refresh ${refresh} s"
 start_cpu=$(cpu_ticks)
 start_time=$(date +%s)
+start_ms=$(date +%s%3N)
 polls_at_start
 file_bytes() { stat -c %s "$work/program/$1" 2>/dev/null || echo 0; }
 declare -A bytes_at_start
@@ -232,7 +233,10 @@ for ((s = 0; s <= seconds; s++)); do
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
   drive_snr_tab "$s" || echo "driving the window failed at $s s"
   drive_rankings_tab "$s" || echo "driving the window failed at $s s"
-  ((s < seconds)) && sleep 1
+  # The next sample a whole number of seconds after the start, however long
+  # the driving took: what is done at s seconds is done s seconds after it.
+  ((s < seconds)) && sleep "$(awk -v at=$((start_ms + (s + 1) * 1000)) -v now="$(date +%s%3N)" \
+    'BEGIN { print (at > now ? (at - now) / 1000 : 0) }')"
 done
 
 crashed=no
