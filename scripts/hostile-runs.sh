@@ -40,3 +40,17 @@ run ranking-address SOAK_KINDS=good SOAK_RANKING_LONG=address
 # receiver holding one named by 900,000 characters.
 run directory-name SOAK_KINDS=good SOAK_DIRECTORY_NAME_BYTES=8000000
 run dx-label SOAK_KINDS=good SOAK_DX_LABEL_CHARS=900000
+# A receiver whose /status page gives an 8 MB software version or antenna
+# text, beside the good one, with the Main tab and its status rows shown.
+run status-version SOAK_KINDS=status-version SOAK_MAIN_TAB=1
+run status-antenna SOAK_KINDS=status-antenna SOAK_MAIN_TAB=1
+# Tuning records read by the Usage tab's "Generate" and by the Graphs tab: a
+# user name of 1 MB among 10,000 records, listed by user name and scrolled;
+# 200 MB without a line feed, and the same 200 MB of records with their line
+# feeds, for what the same clicks cost over a file that reads as records.
+run usage-long-field SOAK_KINDS=good SOAK_USAGE_FILE=long-field
+run usage-no-line-feed SOAK_KINDS=good SOAK_USAGE_FILE=no-line-feed
+run usage-normal-200m SOAK_KINDS=good SOAK_USAGE_FILE=normal
+# A favourites file with a 1 MB name, shown in the favourites window that
+# the DX-label editor's "Edit Favorites" opens, resized and scrolled.
+run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000

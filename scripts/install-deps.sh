@@ -18,7 +18,7 @@ packages=(
   # dbus-run-session gives the notification tests a session bus of their own.
   dbus
   # xvfb-run, for the screenshot tools in tests/tools; xdotool drives the
-  # window in scripts/soak.sh's SNR tab runs.
+  # windows in scripts/soak.sh's runs on a private display.
   xvfb xauth xdotool
   # The start-up timer watches the X display through libxcb, found by pkg-config.
   libxcb1-dev pkg-config

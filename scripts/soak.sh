@@ -34,6 +34,26 @@
 # time it chooses the Rankings tab; for address, at 8 s it double-clicks
 # that row (the Debug area says why it opens nothing) and at 10 s chooses
 # the Debug tab.
+# Three more run the program (shown-texts-run) on a private X display and,
+# at the end, say how long the texts are that its lists hold and show, and
+# how long its event loop was held up each time that was over half a second.
+# SOAK_MAIN_TAB=1 keeps its Main tab shown (the receivers' status rows).
+# SOAK_USAGE_FILE writes the first receiver's tuning-record file before the
+# start: long-field, 10,000 records and one whose user name is 1 MB;
+# normal, SOAK_USAGE_BYTES (default 200,000,000) of records; no-line-feed,
+# the same records ended by carriage returns, so that the file holds no line
+# feed. At 3 s the Usage tab is chosen and at 5 s "Generate" pressed. Then
+# long-field lists by user name (chosen at 4 s) and, from 8 s, moves the
+# table down and back up every 2 s, with keys and with the wheel by turns;
+# the others press Page_Down in the table at 14 s, 15 s and 16 s, choose
+# the Graphs tab at 22 s and, at 28 s, make the window larger in ten steps
+# a tenth of a second apart. SOAK_FAVOURITE_NAME_BYTES writes a
+# favourites file of 40 receivers, the second named by that many bytes; the
+# DX-label editor opens 3 s after the start, its "Edit Favorites" is clicked
+# at 6 s (the time to the window is printed), and from 10 s the favourites
+# window is resized or its list moved down and back up every 2 s. Each such
+# step, from the click that starts it to the next, prints its own peak
+# resident memory over the memory before it.
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -50,7 +70,7 @@ rss_limit_kb=$((300 * 1024))
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
-  ranking-list-run hostile-dx-peer
+  ranking-list-run hostile-dx-peer shown-texts-run
 
 work=$(mktemp -d)
 farm_pid=
@@ -60,8 +80,13 @@ xvfb_pid=
 dx_peer_pid=
 snr_tab=${SOAK_SNR_TAB:-0}
 ranking_long=${SOAK_RANKING_LONG:-}
+main_tab=${SOAK_MAIN_TAB:-0}
+usage_file=${SOAK_USAGE_FILE:-}
+favourite_name_bytes=${SOAK_FAVOURITE_NAME_BYTES:-}
+shown_texts=0
+[[ $main_tab == 1 || -n $usage_file || -n $favourite_name_bytes ]] && shown_texts=1
 x_display=0
-[[ $snr_tab == 1 || -n $ranking_long ]] && x_display=1
+[[ $snr_tab == 1 || -n $ranking_long || $shown_texts == 1 ]] && x_display=1
 
 # Ends one process we started and waits for it; SIGKILL if it will not go.
 end_process() {
@@ -124,6 +149,11 @@ if [[ -n ${SOAK_DX_LABEL_CHARS:-} ]]; then
   cp "$build"/dx-editor-run "$work/program/"
   program=("$work/program/dx-editor-run" --dx-port "$dx_port" --open-after-ms 3000 --labels-every-ms 2000)
 fi
+if [[ $shown_texts == 1 ]]; then
+  cp "$build"/shown-texts-run "$work/program/"
+  program=("$work/program/shown-texts-run" --debug-lines 'sw_version|antenna|/status|LOGDATA|favo')
+  [[ -n $favourite_name_bytes ]] && program+=(--editor-after-ms 3000)
+fi
 if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
   prefs_options+=(--check-version)
@@ -137,6 +167,57 @@ if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
   # Rules that hold no frequency a receiver reports, so every line is read.
   awk -v bytes="$SOAK_IGNORE_BYTES" 'BEGIN { for (n = 0; n < bytes; n += 16) printf "%07d-%07d\n", 9000000 + n % 900000, 9000001 + n % 900000 }' \
     > "$work/home/Documents/tarnwick-ignore.txt"
+fi
+letters() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+# Tuning records as the program writes them (ConnectionLog::tuningRecord):
+# that many, or as many as fill that many bytes, over the last 30 days, by
+# that many different user names and eight addresses.
+tuning_records() {
+  awk -v records="$1" -v bytes="$2" -v names="$3" -v now=$(($(date +%s) + 2082844800)) 'BEGIN {
+    for (n = 0; n < records && size < bytes; n++) {
+      start = now - 2592000 + n * 7919 % 2592000
+      line = sprintf("%d\t%d\tusb\tlistener %d\tTown %d, XX\t198.51.100.%d\t\t%.0f\t%.0f\t", n % 14,
+                     7000 + n % 3000, n % names, n % 97, n % 8 + 1, start, start + 60 + n % 600)
+      print line
+      size += length(line) + 1
+    }
+  }'
+}
+usage_file_path=$work/program/LOGDATA0.TXT
+case $usage_file in
+  long-field)
+    {
+      tuning_records 9999 1e15 9999
+      printf '0\t7000\tusb\t'
+      letters 1000000 n
+      printf '\tTown\t198.51.100.9\t\t%s\t%s\t\n' $(($(date +%s) + 2082840000)) $(($(date +%s) + 2082843000))
+      tuning_records 1 1e15 1
+    } > "$usage_file_path" ;;
+  normal) tuning_records 1e15 "${SOAK_USAGE_BYTES:-200000000}" 8 > "$usage_file_path" ;;
+  no-line-feed) tuning_records 1e15 "${SOAK_USAGE_BYTES:-200000000}" 8 | tr '\n' '\r' > "$usage_file_path" ;;
+esac
+# The bytes of the first tuning-record file that the program did not write
+# (after bytes that end in no line feed it starts a line of its own).
+bytes_before=0
+if [[ -n $usage_file ]]; then
+  bytes_before=$(stat -c %s "$usage_file_path")
+  echo "LOGDATA0.TXT: $bytes_before bytes, $(tr -cd '\n' < "$usage_file_path" | wc -c) line feeds"
+  [[ $(tail -c 1 "$usage_file_path") == "" ]] || bytes_before=$((bytes_before + 1))
+fi
+records_written() {
+  { tail -c +$((bytes_before + 1)) "$work/program/LOGDATA0.TXT"; cat "$work"/program/LOGDATA[1-9]*.TXT; } 2>/dev/null
+}
+favourites_path=$XDG_DATA_HOME/Tarnwick/favorite-kiwi.txt
+if [[ -n $favourite_name_bytes ]]; then
+  mkdir -p "$(dirname "$favourites_path")"
+  {
+    echo "192.0.2.1;8073;Favourite 1"
+    printf '192.0.2.2;8073;'
+    letters "$favourite_name_bytes" n
+    echo
+    for n in $(seq 3 40); do echo "192.0.2.$n;8073;Favourite $n"; done
+  } > "$favourites_path"
+  favourites_sum=$(md5sum < "$favourites_path")
 fi
 limit=()
 [[ -n ${SOAK_FSIZE:-} ]] && limit=(prlimit --fsize="$SOAK_FSIZE" --)
@@ -202,17 +283,143 @@ drive_rankings_tab() {
   esac
   return 0
 }
+# Where the program last said a control of one of its windows lies
+# (shown-texts-run prints it when the window is shown or its tab changes).
+place_of() { grep -a "^place $1 $2 " "$work/tarnwick.log" | tail -n 1 | cut -d ' ' -f 4-5; }
+# A click on a control of a window: its name for the program, its X window.
+click_on() {
+  local at
+  at=$(place_of "$1" "$2")
+  [[ -n $at ]] || { echo "no $2 in $1 to click"; return 1; }
+  # shellcheck disable=SC2086 # x and y
+  xdotool mousemove --window "$3" $at click 1
+}
+# Moves a list down and back up to its top, with the keys when turn is odd,
+# else with the wheel over it, so that its first rows are drawn again.
+scroll_list() {
+  local at
+  if (($1 % 2)); then
+    xdotool key --delay 300 Page_Down Page_Up Page_Up
+  else
+    at=$(place_of "$2" "$3")
+    # shellcheck disable=SC2086 # x and y
+    xdotool mousemove --window "$4" $at click --repeat 3 --delay 100 5 click --repeat 3 --delay 100 4
+  fi
+}
+# The X window of that name once it is on the screen, looked for every 50 ms
+# for up to 30 s.
+visible_window() {
+  local id
+  for _ in $(seq 600); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+# A drag of the window's corner: ten sizes a tenth of a second apart.
+drag_window() {
+  local step
+  for step in $(seq 10); do
+    xdotool windowsize "$window" $((900 + 20 * step)) $((650 + 10 * step)) || return 1
+    sleep 0.1
+  done
+}
+drive_usage_tab() {
+  [[ -n $usage_file && -n $window ]] || return 0
+  case $usage_file:$1 in
+    *:3) click_on Window1 tab:Usage "$window" && echo "Usage tab chosen at 3 s" ;;
+    long-field:4) click_on Window1 PopupMenuUsageBy "$window" && sleep 0.5 && xdotool key Down Return \
+                    && echo "usage by user name chosen at 4 s" ;;
+    *:5) begin_step "Generate pressed at 5 s" && click_on Window1 PushButtonGenerateUsage "$window" ;;
+    long-field:8) begin_step "Usage table scrolled from 8 s" && click_on Window1 ListboxUsage "$window" ;;
+    long-field:*) (($1 > 8 && $1 % 2 == 0)) && scroll_list $(($1 / 2)) Window1 ListboxUsage "$window" ;;
+    *:14) begin_step "Page_Down in the Usage table at 14 s, 15 s and 16 s" \
+            && click_on Window1 ListboxUsage "$window" && xdotool key Page_Down ;;
+    *:1[56]) xdotool key Page_Down ;;
+    *:22) begin_step "Graphs tab chosen at 22 s" && click_on Window1 tab:Graphs "$window" ;;
+    *:28) begin_step "window resized in ten steps at 28 s" && drag_window ;;
+  esac
+  return 0
+}
+favourites=
+open_favourites() {
+  local editor clicked shown
+  editor=$(visible_window '^DX Labels$') || { echo "no DX-label editor on the display at 6 s"; return 1; }
+  begin_step "Edit Favorites clicked at 6 s"
+  clicked=$(date +%s%N)
+  click_on WindowDxLabels PushButtonFavorites "$editor" || return 1
+  favourites=$(visible_window '^Favorite Kiwis$') || { echo "no favourites window 30 s after the click"; return 1; }
+  shown=$((($(date +%s%N) - clicked) / 1000000))
+  # The idle 0.3 s that ends the wait are not part of the answer.
+  wait_until_idle
+  echo "Edit Favorites clicked at 6 s: its window was on the screen $shown ms later, and the program free" \
+    "again $((($(date +%s%N) - clicked) / 1000000 - 300)) ms after the click"
+}
+drive_favourites() {
+  [[ -n $favourite_name_bytes && -n $window ]] || return 0
+  case $1 in
+    6) open_favourites ;;
+    10) [[ -n $favourites ]] && begin_step "favourites window resized and scrolled from 10 s" \
+          && click_on WindowFavoriteKiwis Listbox1 "$favourites" ;;
+  esac
+  [[ -n $favourites ]] && (($1 > 10 && $1 % 2 == 0)) || return 0
+  # Every third turn a new size, the others a move of the list.
+  if (($1 % 3 == 0)); then
+    xdotool windowsize "$favourites" $((560 + $1 * 4)) $((380 + $1 * 2))
+  else
+    scroll_list $(($1 % 3)) WindowFavoriteKiwis Listbox1 "$favourites"
+  fi
+}
 
 ticks=$(getconf CLK_TCK)
 alive() { kill -0 "$program_pid" 2>/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$program_pid/status"; }
-peak_rss_kb() { awk '/VmHWM/ {print $2}' "/proc/$program_pid/status"; }
+peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$program_pid/status"; }
+# A driven step's own peak: at its start the peak (VmHWM) is set back to
+# the resident memory (clear_refs), and it is read when the next step
+# starts or the run ends; the run's peak is the largest of them all.
+# Each step also says how long the event loop was held up in it
+# (shown-texts-run), and starts once the previous one is over; the last one
+# ends with the run, over or not, so that SIGTERM finds the program as it is.
+peak_kept=0
+step=
+peak_rss_kb() { local peak; peak=$(peak_kb); echo $((peak > peak_kept ? peak : peak_kept)); }
+main_thread_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/task/$program_pid/stat"; }
+# Waits until the program's main thread has used less than a third of a core
+# for 0.3 s (its event loop is free again), for at most 20 s.
+wait_until_idle() {
+  local before
+  for _ in $(seq 60); do
+    before=$(main_thread_ticks)
+    sleep 0.3
+    (($(main_thread_ticks) - before < ticks / 10)) && return 0
+  done
+  echo "the program was still busy 20 s after the step before"
+}
+end_step() {
+  [[ -n $step ]] && alive || return 0
+  awk -v since="$step_ms" -v step="$step" -v peak=$(($(peak_kb) - step_rss)) -v before="$step_rss" '
+    /^held up / && $6 > since { held += $3; if ($3 > longest) longest = $3 }
+    END { printf "%s: event loop held up %.1f s (the longest %.1f s); peak %d kB above the %d kB before it\n",
+                 step, held / 1000, longest / 1000, peak, before }' "$work/tarnwick.log"
+  step=
+}
+begin_step() {
+  wait_until_idle
+  end_step
+  alive || return 1
+  peak_kept=$(peak_rss_kb)
+  step=$1 step_rss=$(rss_kb) step_ms=$(date +%s%3N)
+  echo 5 > "/proc/$program_pid/clear_refs"
+}
 polls_at_start() { [[ -s $work/polls.txt ]] && cp "$work/polls.txt" "$work/polls-start.txt" || : > "$work/polls-start.txt"; }
 
 echo "receiver kinds: ${kinds:-all good}; refresh ${refresh} s"
 start_cpu=$(cpu_ticks)
 start_time=$(date +%s)
+start_ms=$(date +%s%3N)
 polls_at_start
 file_bytes() { stat -c %s "$work/program/$1" 2>/dev/null || echo 0; }
 declare -A bytes_at_start
@@ -232,9 +439,15 @@ for ((s = 0; s <= seconds; s++)); do
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
   drive_snr_tab "$s" || echo "driving the window failed at $s s"
   drive_rankings_tab "$s" || echo "driving the window failed at $s s"
-  ((s < seconds)) && sleep 1
+  drive_usage_tab "$s" || echo "driving the window failed at $s s"
+  drive_favourites "$s" || echo "driving the window failed at $s s"
+  # The next sample a whole number of seconds after the start, however long
+  # the driving took: what is done at s seconds is done s seconds after it.
+  ((s < seconds)) && sleep "$(awk -v at=$((start_ms + (s + 1) * 1000)) -v now="$(date +%s%3N)" \
+    'BEGIN { print (at > now ? (at - now) / 1000 : 0) }')"
 done
 
+end_step
 crashed=no
 if alive; then
   end_cpu=$(cpu_ticks)
@@ -264,7 +477,18 @@ end_process "$program_pid"
 wait "$bus_pid" 2>/dev/null && bus_status=0 || bus_status=$?
 bus_pid=
 
-grep -a '^dx-editor-run: ' "$work/tarnwick.log" || true
+grep -aE '^(dx-editor-run|shown-texts-run): ' "$work/tarnwick.log" || true
+# The event loop's hold-ups, placed in the measured time.
+awk -v start="$start_ms" '/^held up / {
+    n++; all += $3; if ($3 > longest) longest = $3
+    printf "event loop held up %.1f s from %.1f s\n", $3 / 1000, ($6 - $3 - start) / 1000
+  }
+  END { if (n) printf "event loop held up over 0.5 s: %d times, %.1f s in all, the longest %.1f s\n", n, all / 1000, longest / 1000 }' \
+  "$work/tarnwick.log"
+if [[ -n $favourite_name_bytes ]]; then
+  [[ $(md5sum < "$favourites_path") == "$favourites_sum" ]] && echo "favourites file kept its bytes: yes" \
+    || echo "favourites file kept its bytes: no"
+fi
 echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 grep -E '^(Rankings row|Debug area)' "$work/tarnwick.log" || true
 echo "crashed during the run: $crashed"
@@ -296,7 +520,7 @@ awk -v elapsed="$elapsed" -v refresh=$refresh '
       printf "polls of %d %s receiver(s): at least %d /users requests in %d s (%d ticks), longest gap %.1f s\n",
              count[kind], kind, least[kind], elapsed, elapsed / refresh, gap[kind] / 1000
   }' "$work/polls-start.txt" "$work/polls-end.txt" | sort
-echo "records written: $(cat "$work"/program/LOGDATA*.TXT 2>/dev/null | wc -l)"
+echo "records written: $(records_written | wc -l)"
 # Growth of the misbehaving receivers' files (slot n is the farm's receiver n).
 awk '$2 != "good" { print $1, $2 }' "$work/polls-end.txt" | while read -r slot kind; do
   for f in LOG$slot.TXT LOGDATA$slot.TXT; do
@@ -306,6 +530,6 @@ awk '$2 != "good" { print $1, $2 }' "$work/polls-end.txt" | while read -r slot k
 done
 echo "log lines written: $(cat "$work"/program/LOG[0-9]*.TXT 2>/dev/null | wc -l)"
 # The forged receiver's user name spells a record for this address.
-cat "$work"/program/LOGDATA*.TXT 2>/dev/null | awk -F'\t' '
+records_written | awk -F'\t' '
   { if (NF != 10) other++; if ($6 == "203.0.113.66") forged++ }
   END { printf "records of other than ten fields: %d; records for the forged address: %d\n", other, forged }'

@@ -153,6 +153,15 @@ QByteArray snrHistory(qsizetype bytes)
     return "[" + samples.join(",\n") + "]\n";
 }
 
+// From the fifth request of /status on, the key's value is 8 MB (with the
+// rest of the page under the program's 8 MiB body limit), so that a run
+// samples the program's memory before it.
+void setLongStatusValue(FakeReceiver &kiwi, const QByteArray &key)
+{
+    if (kiwi.requestCount("/status") >= 5)
+        kiwi.setStatusValue(key, QByteArray(8 * 1000 * 1000, 'v'));
+}
+
 // The public ranking list: a few ordinary receivers below one, ranked
 // first, whose name or whose address (with a scheme other than http, so no
 // web address) is a text of the given length.
@@ -227,6 +236,12 @@ const std::vector<Kind> &kinds()
          [](FakeReceiver &kiwi) { FakeReceiverSnr::servePage(kiwi, snrHistory(8 * 1024 * 1024 - 1024)); }},
         {"snr1m", "/snr is a history of about 12,000 samples a minute apart (1 MB)",
          [](FakeReceiver &kiwi) { FakeReceiverSnr::servePage(kiwi, snrHistory(1000 * 1000)); }},
+        {"status-version", "/status has sw_version= followed by 8 MB from its fifth request on",
+         [](FakeReceiver &) {},
+         [](FakeReceiver &kiwi, QRandomGenerator &) { setLongStatusValue(kiwi, "sw_version"); }},
+        {"status-antenna", "/status has antenna= followed by 8 MB from its fifth request on",
+         [](FakeReceiver &) {},
+         [](FakeReceiver &kiwi, QRandomGenerator &) { setLongStatusValue(kiwi, "antenna"); }},
     };
     return table;
 }
