@@ -68,7 +68,12 @@ rss_limit_kb=$((300 * 1024))
 
 # SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF >/dev/null
+# The program of a run reaches no outside address: the ranking list and the
+# directory point at closed ports here unless a run serves them itself (the
+# SNR-tab runs pass through the Rankings tab, which asks for the list).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
+  -DTARNWICK_RANKING_URL=http://127.0.0.1:9/ -DTARNWICK_DIRECTORY_URL=http://127.0.0.1:1/public/ \
+  -DTARNWICK_VERSION_SERVER=127.0.0.1 >/dev/null
 cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
   ranking-list-run hostile-dx-peer shown-texts-run
 
