@@ -1,7 +1,7 @@
 // Outside text far longer than any real one, met the way a user meets it:
 // every kind of list hands its view a cell's start and how long it was,
 // while what the list holds, saves, copies, applies and sends back stays
-// whole.
+// whole; pop-ups, titles and charts show the same start.
 #include "dxlabels/DirectoryFixture.h"
 
 #include "app/App.h"
@@ -11,12 +11,14 @@
 #include "mainwindow/Window1.h"
 #include "polling/AlarmClass.h"
 #include "polling/ConnectionLog.h"
+#include "rankings/SnrGraphWindow.h"
 #include "support/FakeDxReceiver.h"
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
 #include "support/SettingsReset.h"
 #include "support/TestRunAddresses.h"
+#include "usage/BarGraphClass.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -360,5 +362,34 @@ const ListKind listKinds[] = {
 
 INSTANTIATE_TEST_SUITE_P(ListKinds, LongCell, ::testing::ValuesIn(listKinds),
                          [](const ::testing::TestParamInfo<ListKind> &info) { return std::string(info.param.name); });
+
+// A receiver's address from the settings names it in the receiver pop-ups,
+// on its chart and in its SNR graph window's title: each shows the start.
+TEST_F(LongText, LongAddressReachesPopUpsChartsAndTitlesCut)
+{
+    const QString address = longAddress();
+    setReceivers({address}, {QStringLiteral("8073")});
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-600);
+    putFile(ConnectionLog::recordFilePath(0), "0\t7040\tusb\tname\tSomewhere\t10.1.2.3\t\t"
+                                                  + QByteArray::number(start.toSecsSinceEpoch()) + '\t'
+                                                  + QByteArray::number(start.toSecsSinceEpoch() + 60) + "\t\n");
+    Window1 &window = openMain();
+    window.InitSetup();
+
+    EXPECT_TRUE(sameText(window.PopupMenuLogsKiwiSelect()->itemText(0), shownStart(address + QStringLiteral(" : 8073"))));
+    QComboBox *snr = window.PopupMenuSNRsKiwiSelect();
+    EXPECT_TRUE(sameText(snr->itemText(0), shownStart(address + QStringLiteral(":8073"))));
+    EXPECT_TRUE(sameText(snr->currentData().toString(), address + QStringLiteral(":8073")))
+        << "the request goes to the whole address";
+    EXPECT_TRUE(sameText(window.PopupMenuUsageKiwis()->itemText(1), shownStart(address)));
+
+    window.TabPanelMain()->setCurrentIndex(Window1::GraphsPage);
+    EXPECT_TRUE(sameText(window.BarGraphClass1(0)->accessibleName(), shownStart(address)));
+
+    auto *graph = new SnrGraphWindow(&window);
+    graph->init(address);
+    EXPECT_TRUE(sameText(graph->windowTitle(), shownStart(address)));
+    delete graph;
+}
 
 } // namespace
