@@ -37,6 +37,10 @@
 namespace {
 
 constexpr qsizetype megabyte = 1024 * 1024;
+// A value for a cell the test opens for editing: past the 32,767 characters
+// a line edit takes unless told otherwise. The editor lays out all of it, as
+// the user asked, which for a megabyte takes seconds.
+constexpr qsizetype editedLength = 40'000;
 
 QByteArray contents(const QString &path)
 {
@@ -108,12 +112,11 @@ public:
         DirectoryFixture::TearDown();
     }
 
-    // An address of a megabyte from the settings. Polling it reaches the
-    // test's own listener, which never answers: the rest is a fragment.
-    QString longAddress() const
+    // A long address from the settings. Polling it reaches the test's own
+    // listener, which never answers: the rest is a fragment.
+    QString longAddress(qsizetype length = megabyte) const
     {
-        return QStringLiteral("127.0.0.1:%1/").arg(sink.serverPort()) + QString(megabyte, u'a')
-            + QLatin1Char('#');
+        return QStringLiteral("127.0.0.1:%1/").arg(sink.serverPort()) + QString(length, u'a') + QLatin1Char('#');
     }
 
     // The program's main window, which the receivers' replies reach.
@@ -251,11 +254,11 @@ const ListKind listKinds[] = {
      }},
     {"Setup",
      [](LongText &test) {
-         setReceivers({test.longAddress()}, {QStringLiteral("8073")});
+         setReceivers({test.longAddress(editedLength)}, {QStringLiteral("8073")});
          Window1 &window = test.openMain();
          window.InitSetup();
          test.showPage(Window1::SetupPage);
-         return Cell{window.ListboxSetup(), 0, 0, test.longAddress()};
+         return Cell{window.ListboxSetup(), 0, 0, test.longAddress(editedLength)};
      },
      [](LongText &test, const Cell &cell) {
          app().url = {QString()};
@@ -264,7 +267,7 @@ const ListKind listKinds[] = {
      }},
     {"Alarms",
      [](LongText &test) {
-         const QString range = QStringLiteral("7000-7300 ") + QString(megabyte, u'r');
+         const QString range = QStringLiteral("7000-7300 ") + QString(editedLength, u'r');
          app().alarms = {AlarmClass{range, true, {}}};
          Window1 &window = test.openMain();
          test.showPage(Window1::AlarmsPage);
@@ -313,7 +316,7 @@ const ListKind listKinds[] = {
      }},
     {"Favourites",
      [](LongText &) {
-         const QString name = QStringLiteral("Start ") + QString(megabyte, u'f');
+         const QString name = QStringLiteral("Start ") + QString(editedLength, u'f');
          DirectoryFixture::putFile(FavoritesFile::applicationDataPath(), "fav.example;8073;" + name.toUtf8() + "\n");
          QTest::mouseClick(windowDxLabels().PushButtonFavorites, Qt::LeftButton);
          WindowFavoriteKiwis &favourites = windowFavoriteKiwis();
