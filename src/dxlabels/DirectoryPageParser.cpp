@@ -24,7 +24,7 @@ QString fromMacRoman(QByteArrayView bytes)
 
 QString DirectoryEntry::shownName(const QString &name)
 {
-    return TextUtil::shortened(name, shownNameCharacters);
+    return TextUtil::shortened(name);
 }
 
 std::optional<DirectoryEntry> DirectoryPageParser::processLine(QByteArrayView line)

@@ -17,14 +17,13 @@ struct DirectoryEntry
 
     friend bool operator==(const DirectoryEntry &, const DirectoryEntry &) = default;
 
-    // A receiver's name is a title its owner types, a few dozen characters;
-    // the pop-up shows this much of a longer one, cut with a mark.
-    static constexpr qsizetype shownNameCharacters = 256;
     // The longest host name DNS allows (RFC 1035). A longer address is no
     // receiver's, and cut it could name another host: it is not listed.
     static constexpr qsizetype maxHostCharacters = 253;
 
-    // A name as the pop-up lists it, cut with a mark when longer.
+    // A name as the pop-up lists it: a receiver's name is a title its owner
+    // types, a few dozen characters, and is only ever shown, so it is kept
+    // as it is drawn (TextUtil::shortened) from the moment it is read.
     static QString shownName(const QString &name);
     // Whether the pop-up lists a receiver at this host.
     static bool hostFits(QStringView host) { return host.size() <= maxHostCharacters; }

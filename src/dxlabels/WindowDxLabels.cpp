@@ -276,9 +276,8 @@ void WindowDxLabels::appendLog(const QString &row)
 void WindowDxLabels::setStatus(const QString &text)
 {
     // The status names the receiver's address, which may come from the
-    // directory download; the one-line label shows far less than this.
-    constexpr qsizetype shownCharacters = 256;
-    LabelStatus->setText(TextUtil::shortened(text, shownCharacters));
+    // directory download or the settings.
+    LabelStatus->setText(TextUtil::shortened(text));
     emit statusChanged(text);
 }
 
@@ -287,8 +286,7 @@ void WindowDxLabels::showMessage(const QString &text)
     // Window-modal and not blocking, so the event loop (and the socket) go on.
     auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), QString(), QMessageBox::Ok, this);
     box->setTextFormat(Qt::PlainText);
-    constexpr qsizetype shownCharacters = 1024;
-    box->setText(TextUtil::shortened(text, shownCharacters));
+    box->setText(TextUtil::shortened(text));
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

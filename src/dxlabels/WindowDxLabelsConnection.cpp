@@ -17,12 +17,10 @@
 
 namespace {
 
-// The areas show the start of a long message and say how long it was.
-constexpr qsizetype shownCharacters = 4096;
-
+// The areas cut a long message themselves and say how long it was.
 void appendText(QPlainTextEdit *area, const QString &text)
 {
-    BoundedTextArea::appendLine(area->document(), TextUtil::shortened(text, shownCharacters));
+    BoundedTextArea::appendLine(area->document(), text);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ void WindowDxLabels::KiwiListReceived()
     {
         const QSignalBlocker blocker(popup);
         popup.clear();
+        // The names are kept as they are drawn, cut once when read.
         if (list)
             popup.addItems(list->names);
         popup.setCurrentIndex(-1);

@@ -13,10 +13,11 @@ namespace BoundedTextArea {
 
 // A session's real lines are a few per change of a receiver or label.
 inline constexpr int keptLines = 20000;
-// The longest real line is a few kilobytes (a channel's change carries five
-// texts kept to 1,024 characters each; an editor message is shown to 4,096);
-// a longer one is cut, with a mark, before it is laid out: laying out a line
-// without blanks costs time in the square of its length.
+// The longest real Debug line is a few kilobytes (a channel's change carries
+// five texts kept to 1,024 characters each); a longer line, such as an editor
+// message that carries a receiver's whole label list, is cut, with a mark,
+// before it is laid out: laying out a line without blanks costs time in the
+// square of its length.
 inline constexpr qsizetype keptLineCharacters = 8192;
 // 20,000 lines of the longest kind would still hold hundreds of megabytes;
 // the newest whole lines within this many characters are kept.

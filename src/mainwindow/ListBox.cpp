@@ -4,11 +4,13 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -37,6 +39,20 @@ public:
                 shown.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         }
         QStyledItemDelegate::paint(painter, shown, index);
+    }
+
+    // A line edit takes 32,767 characters unless told otherwise: a longer
+    // value would reach the editor cut and go back cut when it closes.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            const qsizetype length = index.data(Qt::EditRole).toString().size();
+            const qsizetype longest = std::numeric_limits<int>::max();
+            line->setMaxLength(int(std::clamp<qsizetype>(length, line->maxLength(), longest)));
+        }
+        return editor;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "mainwindow/ListBoxModel.h"
 
 #include "mainwindow/ListBoxRows.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <utility>
@@ -79,6 +80,7 @@ QVariant ListBoxModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        return shownText(index.row(), index.column());
     case Qt::EditRole:
         return cellText(index.row(), index.column());
     case Qt::CheckStateRole:
@@ -278,6 +280,13 @@ QString ListBoxModel::cellText(int row, int column) const
     if (row < 0 || row >= m_cells.size())
         return QString();
     return m_cells.at(row).value(column);
+}
+
+QString ListBoxModel::shownText(int row, int column) const
+{
+    if (m_rows)
+        return isCell(row, column) ? m_rows->shownText(row, column) : QString();
+    return TextUtil::shortened(cellText(row, column));
 }
 
 QList<QStringList> ListBoxModel::allCellTexts() const

@@ -14,6 +14,12 @@ class ListBoxRows;
 // states of its cells and an optional tag. A row holds only the texts it was
 // given; cells past them read as empty, so a row costs what it shows.
 //
+// The view is given each cell's text cut to TextUtil::shownCharacters with
+// the mark (the display role), wherever the rows came from: laying out a
+// line costs time in proportion to its length. What the list holds, copies
+// and hands on (cellText, allCellTexts) and what an editor of the cell gets
+// (the edit role) stay whole.
+//
 // Whole lists arrive in one step (setRows, appendRows, setRowCount): one
 // reset or one insert for the view, however many rows. A long list that is
 // only shown can instead come as ListBoxRows, which make a cell's text when
@@ -57,6 +63,8 @@ public:
     void setRowCount(int rows);
 
     QString cellText(int row, int column) const;
+    // The cell's text as the view draws it.
+    QString shownText(int row, int column) const;
     // Every row's cell texts, one per column.
     QList<QStringList> allCellTexts() const;
     void setCellText(int row, int column, const QString &text);

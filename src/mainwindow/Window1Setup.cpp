@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "mainwindow/ReceiverSetup.h"
+#include "platform/TextUtil.h"
 
 #include <QMessageBox>
 
@@ -82,9 +83,12 @@ void Window1::addReceiverToPopups(int slot)
 {
     const QString &address = app().url.at(slot);
     const QString &port = app().port.at(slot);
-    m_PopupMenuLogsKiwiSelect->addItem(ReceiverSetup::logsPopupText(address, port));
+    // An address from the settings is drawn cut; the SNR request takes the
+    // whole row text from the row's data.
+    m_PopupMenuLogsKiwiSelect->addItem(TextUtil::shortened(ReceiverSetup::logsPopupText(address, port)));
     m_PopupMenuLogsKiwiSelect->setCurrentIndex(slot);
-    m_PopupMenuSNRsKiwiSelect->addItem(ReceiverSetup::snrPopupText(address, port));
+    const QString snrRow = ReceiverSetup::snrPopupText(address, port);
+    m_PopupMenuSNRsKiwiSelect->addItem(TextUtil::shortened(snrRow), snrRow);
     m_PopupMenuSNRsKiwiSelect->setCurrentIndex(slot);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/DBusNotifier.h"
 
+#include "platform/TextUtil.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QStringList>
@@ -40,11 +42,14 @@ void DBusNotifier::post(const QString &subtitle, const QString &informativeText,
     QVariantMap hints;
     if (!soundName.isEmpty())
         hints.insert(QStringLiteral("sound-name"), soundName);
-    const QString body = bodyIsMarkup() ? informativeText.toHtmlEscaped() : informativeText;
+    // The texts carry a receiver's address and its users' names, drawn by
+    // the server; cut before escaping, so no entity is split.
+    const QString shownText = TextUtil::shortened(informativeText);
+    const QString body = bodyIsMarkup() ? shownText.toHtmlEscaped() : shownText;
     call << QStringLiteral("Tarnwick") // app_name
          << uint(0)                    // replaces_id: always a new notification
          << QString()                  // app_icon
-         << subtitle << body
+         << TextUtil::shortened(subtitle) << body
          << QStringList()              // actions
          << hints
          << int(-1);                   // expire_timeout: the server's default

@@ -20,6 +20,11 @@
 
 namespace {
 
+// How much of a refused /users line its Debug line quotes: enough to tell
+// what the receiver sent. The line comes again on every poll, and a longer
+// quote would push the other receivers' lines out of the Debug tab sooner.
+constexpr qsizetype quotedUsersLineCharacters = 200;
+
 template<typename T>
 T entryOr(const QList<T> &list, qint64 index, T fallback)
 {
@@ -243,7 +248,7 @@ void Window1::reportBadUsersLine(qint64 slot, const QString &line, const QString
 {
     AppendDebugLine(QStringLiteral("Skipped /users line of kiwi %1 (%2): %3")
                         .arg(slot)
-                        .arg(problem, TextUtil::shortened(line, 200)));
+                        .arg(problem, TextUtil::shortened(line, quotedUsersLineCharacters)));
 }
 
 void Window1::SetRxString(qint64 slot, qint64 channel, const QString &text)

@@ -1,12 +1,8 @@
 #include "rankings/RankingRows.h"
 
 #include "platform/TextUtil.h"
-#include "rankings/WebAddress.h"
 
 namespace {
-
-// A longer address is refused by the actions just as it shows, cut.
-constexpr qsizetype shownAddressCharacters = WebAddress::longestAddress;
 
 QStringList withoutEmpty(QStringList names)
 {
@@ -21,25 +17,14 @@ quint64 placeOf(RankingList::Span span)
 
 // A character takes at most four bytes: a text of no more bytes than four
 // times what it shows costs no more to read than it shows.
-bool cutAtFill(RankingList::Span span, qsizetype shown)
+bool cutAtFill(RankingList::Span span)
 {
-    return span.size > 4 * shown;
+    return span.size > 4 * TextUtil::shownCharacters;
 }
 
-QString shownText(QByteArrayView body, RankingList::Span span, qsizetype shown)
+QString wholeText(QByteArrayView body, RankingList::Span span)
 {
-    return TextUtil::shortened(QString::fromUtf8(span.in(body)), shown);
-}
-
-void keepCut(QHash<quint64, QString> &cut, QByteArrayView body, RankingList::Span span, qsizetype shown)
-{
-    if (cutAtFill(span, shown) && !cut.contains(placeOf(span)))
-        cut.insert(placeOf(span), shownText(body, span, shown));
-}
-
-QString textOf(const QHash<quint64, QString> &cut, QByteArrayView body, RankingList::Span span, qsizetype shown)
-{
-    return cutAtFill(span, shown) ? cut.value(placeOf(span)) : shownText(body, span, shown);
+    return QString::fromUtf8(span.in(body));
 }
 
 } // namespace
@@ -50,8 +35,10 @@ RankingRows::RankingRows(const QByteArray &body, const QStringList &reportedName
     , m_entries(RankingList::parse(QByteArrayView(body)))
 {
     for (const RankingList::Entry &entry : m_entries) {
-        keepCut(m_cutNames, m_body, entry.name, shownNameCharacters);
-        keepCut(m_cutAddresses, m_body, entry.url, shownAddressCharacters);
+        for (const RankingList::Span span : {entry.name, entry.url}) {
+            if (cutAtFill(span) && !m_cutTexts.contains(placeOf(span)))
+                m_cutTexts.insert(placeOf(span), TextUtil::shortened(wholeText(m_body, span)));
+        }
     }
 }
 
@@ -60,9 +47,9 @@ int RankingRows::rowCount() const
     return static_cast<int>(m_entries.size());
 }
 
-QString RankingRows::name(int row) const
+QString RankingRows::shownOf(RankingList::Span span) const
 {
-    return textOf(m_cutNames, m_body, m_entries[static_cast<size_t>(row)].name, shownNameCharacters);
+    return cutAtFill(span) ? m_cutTexts.value(placeOf(span)) : TextUtil::shortened(wholeText(m_body, span));
 }
 
 QString RankingRows::cellText(int row, int column) const
@@ -71,21 +58,33 @@ QString RankingRows::cellText(int row, int column) const
     case 0:
         return QString::number(row + 1);
     case 1:
-        return RankingList::snrText(m_entries[static_cast<size_t>(row)].snr);
+        return RankingList::snrText(entry(row).snr);
     case 2:
-        return name(row);
+        return wholeText(m_body, entry(row).name);
     case 3:
-        return textOf(m_cutAddresses, m_body, m_entries[static_cast<size_t>(row)].url, shownAddressCharacters);
+        return wholeText(m_body, entry(row).url);
     default:
         return QString();
     }
 }
 
+QString RankingRows::shownText(int row, int column) const
+{
+    switch (column) {
+    case 2:
+        return shownOf(entry(row).name);
+    case 3:
+        return shownOf(entry(row).url);
+    default:
+        return cellText(row, column);
+    }
+}
+
 // Worked out when the list asks (for the rows it paints), not at the fill;
-// a name is compared as it shows.
+// a name is compared as it shows, so a paint never reads a long one whole.
 QVariant RankingRows::rowTag(int row) const
 {
     if (m_reportedNames.isEmpty())
         return QVariant();
-    return RankingList::isOwnReceiver(name(row), m_reportedNames) ? QVariant(1) : QVariant();
+    return RankingList::isOwnReceiver(shownOf(entry(row).name), m_reportedNames) ? QVariant(1) : QVariant();
 }

@@ -1,5 +1,6 @@
 #include "rankings/SnrGraphWindow.h"
 
+#include "platform/TextUtil.h"
 #include "rankings/SnrGraphingClass.h"
 #include "rankings/SnrSocket.h"
 
@@ -31,7 +32,7 @@ SnrGraphingClass *SnrGraphWindow::CanvasSnrGraphs() const
 
 void SnrGraphWindow::init(const QString &url)
 {
-    setWindowTitle(url);
+    setWindowTitle(TextUtil::shortened(url));
     m_canvas->theSocket->get(url + QStringLiteral("/snr"));
 }
 

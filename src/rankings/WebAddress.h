@@ -10,8 +10,7 @@
 namespace WebAddress {
 
 // A receiver's address is a host name (at most 253 characters), a port and
-// at most a short path; a longer text is taken for no address, and a list
-// row shows no more of it.
+// at most a short path; a longer text is taken for no address.
 inline constexpr qsizetype longestAddress = 1024;
 
 // False for text longer than longestAddress, for an explicit scheme other

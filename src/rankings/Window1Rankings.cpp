@@ -5,6 +5,7 @@
 #include "BuildConfig.h"
 #include "mainwindow/DownloadLimitNote.h"
 #include "platform/SystemServices.h"
+#include "platform/TextUtil.h"
 #include "rankings/RankingRows.h"
 #include "rankings/RankingSearch.h"
 #include "rankings/SnrGraphWindow.h"
@@ -102,7 +103,7 @@ void Window1::ListboxRankings_DoubleClick()
     const QString address = list->cellText(row, addressColumn);
     const QUrl url = WebAddress::url(address);
     if (!WebAddress::isWebAddress(address) || !url.isValid()) {
-        AppendDebugLine(QStringLiteral("Not opened, not a web address: ") + address);
+        AppendDebugLine(QStringLiteral("Not opened, not a web address: ") + TextUtil::shortened(address));
         return;
     }
     SystemServices::openUrl(url);
@@ -128,7 +129,7 @@ bool Window1::ListboxRankings_ContextualMenuAction(int itemIndex)
         return false;
     const QString address = list->cellText(static_cast<int>(contextualRow), addressColumn);
     if (!WebAddress::isWebAddress(address)) {
-        AppendDebugLine(QStringLiteral("No graph, not a web address: ") + address);
+        AppendDebugLine(QStringLiteral("No graph, not a web address: ") + TextUtil::shortened(address));
         return false;
     }
     auto *window = new SnrGraphWindow(this);

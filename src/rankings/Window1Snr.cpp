@@ -16,9 +16,10 @@ void Window1::PushButtonRefreshSnr_Action()
 
 void Window1::RequestSnrOfChosenReceiver()
 {
-    // The row reads address:port; without a scheme it goes out as plain http.
-    // An emptied pop-up names no receiver: nothing to ask.
-    const QString chosen = PopupMenuSNRsKiwiSelect()->currentText();
+    // The row reads address:port, whole in its data (the text shown may be
+    // cut); without a scheme it goes out as plain http. An emptied pop-up
+    // names no receiver: nothing to ask.
+    const QString chosen = PopupMenuSNRsKiwiSelect()->currentData().toString();
     if (chosen.isEmpty())
         return;
     CanvasSnrGraphs()->theSocket->get(chosen + QStringLiteral("/snr"));

@@ -1,5 +1,6 @@
 #include "usage/BarGraphClass.h"
 
+#include "platform/TextUtil.h"
 #include "platform/TimeValue.h"
 #include "usage/BarChart.h"
 #include "usage/UsageBinning.h"
@@ -21,10 +22,12 @@ void BarGraphClass::DrawGraph(const QDateTime &start, const QList<double> &bins,
 {
     if (!start.isValid())
         return;
-    const QImage chart = BarChart::render(size(), start, bins, binCount, timeScale, title);
+    // The title is a receiver's address from the settings.
+    const QString shownTitle = TextUtil::shortened(title);
+    const QImage chart = BarChart::render(size(), start, bins, binCount, timeScale, shownTitle);
     if (!chart.isNull())
         thePicture = chart;
-    setAccessibleName(title);
+    setAccessibleName(shownTitle);
     update();
 }
 

@@ -1,6 +1,7 @@
 // The Usage tab: time spent per user address or user name.
 #include "app/App.h"
 #include "mainwindow/Window1.h"
+#include "platform/TextUtil.h"
 #include "polling/ConnectionLog.h"
 #include "usage/BusyCursor.h"
 #include "usage/TuningRecordWalk.h"
@@ -30,7 +31,7 @@ void Window1::PopupMenuUsageKiwis_Open()
     menu->clear();
     menu->addItem(QStringLiteral("All"));
     for (const QString &address : std::as_const(app().url))
-        menu->addItem(address);
+        menu->addItem(TextUtil::shortened(address));
     menu->setCurrentIndex(0);
 }
 

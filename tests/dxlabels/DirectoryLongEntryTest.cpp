@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qsizetype shown = DirectoryEntry::shownNameCharacters;
+constexpr qsizetype shown = 1024;
 // The longest text a pop-up row may hold: the shown part and the mark.
 constexpr qsizetype longestRow = shown + 40;
 
@@ -34,8 +34,8 @@ TEST_F(DirectoryLongEntryTest, LongNamesReachThePopUpCutWithAMark)
     const QComboBox &popup = *editor.PopupMenuKiwiList;
     for (int row = 0; row < popup.count(); ++row)
         EXPECT_LE(popup.itemText(row).size(), longestRow) << row;
-    EXPECT_EQ(popup.itemText(0), QStringLiteral("Start ") + QString(250, u'f') + QStringLiteral("... (1048582 characters)"));
-    EXPECT_EQ(popup.itemText(1), QStringLiteral("Start ") + QString(250, u'n') + QStringLiteral("... (8000006 characters)"));
+    EXPECT_EQ(popup.itemText(0), QStringLiteral("Start ") + QString(1018, u'f') + QStringLiteral("... (1048582 characters)"));
+    EXPECT_EQ(popup.itemText(1), QStringLiteral("Start ") + QString(1018, u'n') + QStringLiteral("... (8000006 characters)"));
     EXPECT_EQ(popup.itemText(2), QStringLiteral("Short"));
     // What a connection needs stays whole.
     editor.PopupMenuKiwiList->setCurrentIndex(1);

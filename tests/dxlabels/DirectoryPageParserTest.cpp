@@ -131,7 +131,7 @@ TEST(DirectoryPageParser, LongNameIsCutAndTooLongHostRefused)
     const QByteArray longest(DirectoryEntry::maxHostCharacters, 'h');
     DirectoryPageParser parser;
     EXPECT_FALSE(parser.processLine("<span class='cl-name'>" + name + "</span>"));
-    EXPECT_EQ(parser.tempName, QStringLiteral("Far ") + QString(252, u'n') + QStringLiteral("... (8388612 characters)"));
+    EXPECT_EQ(parser.tempName, QStringLiteral("Far ") + QString(1020, u'n') + QStringLiteral("... (8388612 characters)"));
     const auto entry = parser.processLine("<a href='http://" + longest + ":8073'>");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, parser.tempName);

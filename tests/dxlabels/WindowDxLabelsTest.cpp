@@ -496,8 +496,8 @@ TEST_F(WindowDxLabelsTest, PingFloodFromAReceiverThatNeverReadsEndsTheConnection
 TEST_F(WindowDxLabelsTest, MessageAreaKeepsTheNewestCharacters)
 {
     connectAndLoad();
-    // Each shows about 4,100 characters: a hundred more than the bound holds.
-    const int count = BoundedTextArea::keptCharacters / 4096 + 100;
+    // Each shows about 8,000 characters: a hundred more than the bound holds.
+    const int count = BoundedTextArea::keptCharacters / 8000 + 100;
     QByteArray longOnes;
     for (int i = 0; i < count; ++i)
         longOnes += WebsocketTestFrames::textFrame("MSG long " + QByteArray::number(i) + ' ' + QByteArray(8000, 'y'));
@@ -507,6 +507,20 @@ TEST_F(WindowDxLabelsTest, MessageAreaKeepsTheNewestCharacters)
     EXPECT_LE(window->TextArea2->document()->characterCount(), BoundedTextArea::keptCharacters);
     EXPECT_FALSE(window->TextArea2->toPlainText().contains("long 0 ")) << "the oldest lines are gone";
     EXPECT_TRUE(window->TextArea2->toPlainText().startsWith("ParseMessage: ")) << "whole lines go";
+}
+
+// A long message is cut once, by the area's own line bound, and says how
+// long it was.
+TEST_F(WindowDxLabelsTest, LongMessageShowsItsStartToTheLineBound)
+{
+    connectAndLoad();
+    receiver.current()->sendMessage("MSG " + QByteArray(100000, 'z'));
+    const QString expected = QStringLiteral("ParseMessage:  ") + QString(8177, u'z')
+        + QStringLiteral("... (100015 characters)\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextArea2->toPlainText().contains(QStringLiteral("zzz")); },
+                                hangBoundMs));
+    const QString shown = window->TextArea2->toPlainText();
+    EXPECT_TRUE(shown.endsWith(expected)) << shown.right(200).toStdString();
 }
 
 // A receiver that repeats an event without end leaves only the newest rows.
@@ -602,6 +616,22 @@ TEST_F(WindowDxLabelsTest, OutsideTextIsShownAsPlainText)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), status.toStdString()) << "what a user sees";
     EXPECT_EQ(window->LabelStatus->textFormat(), Qt::PlainText);
+}
+
+// An address of any length from the settings: the status line shows its
+// start and how long the status was. A host name that long is no host, and
+// the connection fails without asking any name server.
+TEST_F(WindowDxLabelsTest, LongAddressReachesTheStatusLineCut)
+{
+    const QString address = QString(40000, u'a');
+    window->TextFieldAddress->setText(address);
+    window->PushButtonConnect->click();
+    // The field holds what a line edit takes: 32,767 characters.
+    const QString status = "Connecting to " + address.left(32767) + ":" + QString::number(receiver.port());
+    EXPECT_EQ(statuses.value(0), status);
+    EXPECT_EQ(window->LabelStatus->text(), QStringLiteral("Connecting to ") + QString(1010, u'a')
+                                               + QStringLiteral("... (%1 characters)").arg(status.size()));
+    ASSERT_TRUE(waitForStatus("Disconnected"));
 }
 
 TEST_F(WindowDxLabelsTest, FreeCommandAndRangeRequest)

@@ -75,6 +75,26 @@ TEST(DBusNotifier, BodiesAreEscapedForServersThatReadMarkup)
     }
 }
 
+// A receiver's address from the settings reaches a notice whole; the server
+// is given its start and how long it was, cut before it is escaped.
+TEST(DBusNotifier, LongTextsReachTheServerCut)
+{
+    if (!sessionBusAvailable())
+        GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    FakeNotificationService service;
+    ASSERT_TRUE(service.isRegistered());
+    service.setCapabilities({"body", "body-markup"});
+    DBusNotifier notifier;
+    EVENTUALLY_TRUE(notifier.capabilitiesKnown());
+    const QString address = QStringLiteral("a&b") + QString(1024 * 1024, u'a');
+    notifier.post(address + QStringLiteral(" kHz"), QStringLiteral("KiwiSDR ") + address, QString());
+    ASSERT_TRUE(service.waitForCalls(1));
+    EXPECT_EQ(service.calls()[0].summary, QStringLiteral("a&b") + QString(1021, u'a')
+                                              + QStringLiteral("... (1048583 characters)"));
+    EXPECT_EQ(service.calls()[0].body, QStringLiteral("KiwiSDR a&amp;b") + QString(1013, u'a')
+                                           + QStringLiteral("... (1048587 characters)"));
+}
+
 TEST(DBusNotifier, WithoutABusNothingHappens)
 {
     DBusNotifier notifier(QDBusConnection(QStringLiteral("no-such-connection")));

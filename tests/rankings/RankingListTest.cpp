@@ -1,4 +1,5 @@
 #include "platform/HttpSocket.h"
+#include "platform/TextUtil.h"
 #include "rankings/RankingList.h"
 #include "rankings/RankingRows.h"
 #include "rankings/RankingSearch.h"
@@ -218,12 +219,12 @@ TEST(RankingList, BytesThatAreNoWholeCharacterCountAsOne)
     }
 }
 
-// A row shows the start of a long name or address and says how long it was,
-// whichever way the text is read; a character of two UTF-16 units is never
-// cut in half.
-TEST(RankingRows, LongNamesAndAddressesShowTheirStartWithAMark)
+// A row holds a long name or address whole and shows its start and how long
+// it was, whichever way the text is read; a character of two UTF-16 units is
+// never cut in half.
+TEST(RankingRows, LongNamesAndAddressesAreHeldWholeAndShowTheirStartWithAMark)
 {
-    const qsizetype shown = RankingRows::shownNameCharacters;
+    const qsizetype shown = TextUtil::shownCharacters;
     const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xBB");
     const QString texts[] = {
         QStringLiteral("Short"),
@@ -238,9 +239,11 @@ TEST(RankingRows, LongNamesAndAddressesShowTheirStartWithAMark)
         const QByteArray body = entry("a", text, address, "10").toUtf8();
         const RankingRows rows(body, {text});
         ASSERT_EQ(rows.rowCount(), 1);
-        const QString name = rows.cellText(0, 2);
+        EXPECT_EQ(rows.cellText(0, 2), text);
+        EXPECT_EQ(rows.cellText(0, 3), address);
+        const QString name = rows.shownText(0, 2);
         expectShownCut(name, text, shown);
-        expectShownCut(rows.cellText(0, 3), address, WebAddress::longestAddress);
+        expectShownCut(rows.shownText(0, 3), address, shown);
         EXPECT_EQ(WebAddress::isWebAddress(rows.cellText(0, 3)), address.size() <= WebAddress::longestAddress);
         EXPECT_EQ(rows.rowTag(0).isValid(), text.size() <= shown) << "a name is compared as it shows";
         for (qsizetype i = 0; i < name.size(); ++i)
