@@ -128,6 +128,11 @@ QString shortened(QStringView text, qsizetype shown)
     return leading(text, shown).toString() + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
+QString shortened(const QString &text, qsizetype shown)
+{
+    return text.size() <= shown ? text : shortened(QStringView(text), shown);
+}
+
 qsizetype utf8SequenceAt(QByteArrayView bytes)
 {
     if (bytes.isEmpty())

@@ -34,6 +34,9 @@ QStringView leading(QStringView text, qsizetype count);
 // The text as it is drawn: whole up to `shown` characters, else its
 // leading() characters and how long it was ("... (N characters)").
 QString shortened(QStringView text, qsizetype shown = shownCharacters);
+// The same for a held text: one short enough is handed back shared, not
+// copied, as a list's cells are on every paint.
+QString shortened(const QString &text, qsizetype shown = shownCharacters);
 
 // The length of the well-formed UTF-8 sequence of two or more bytes that
 // starts the bytes, 0 when they start with none (an ASCII byte, a stray

@@ -51,8 +51,11 @@ int main(int argc, char **argv)
         const QTextDocument *debug = window1().TextAreaDebug()->document();
         QTextStream out(stdout);
         if (list->rowCount() > 0) {
-            out << "Rankings row 1 shows a name of " << list->cellText(0, 2).size() << " and an address of "
-                << list->cellText(0, 3).size() << " characters; selected row: " << list->selectedRow() << '\n';
+            const QAbstractItemModel &model = *list->model();
+            const auto shown = [&](int column) { return model.data(model.index(0, column)).toString().size(); };
+            out << "Rankings row 1 holds a name of " << list->cellText(0, 2).size() << " and an address of "
+                << list->cellText(0, 3).size() << " characters and shows " << shown(2) << " and " << shown(3)
+                << "; selected row: " << list->selectedRow() << '\n';
         }
         out << "Debug area at quit: " << debug->characterCount() << " characters in " << debug->blockCount()
             << " lines" << Qt::endl;
