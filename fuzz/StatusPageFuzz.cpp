@@ -5,6 +5,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     KiwiSDRClass state;
-    StatusPage::apply(FuzzSupport::text(data, size), state);
+    StatusPage::apply(FuzzSupport::bytes(data, size), state);
     return 0;
 }
