@@ -54,3 +54,8 @@ run usage-normal-200m SOAK_KINDS=good SOAK_USAGE_FILE=normal
 # A favourites file with a 1 MB name, shown in the favourites window that
 # the DX-label editor's "Edit Favorites" opens, resized and scrolled.
 run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000
+# Twenty receivers that give every channel a new user, with texts longer
+# than the program keeps, on every poll, beside the good one, with the Debug
+# tab shown from 3 s: its area is full within seconds, and every line then
+# drops the oldest.
+run debug-tab-full SOAK_KINDS="$(printf 'longfields,%.0s' {1..19})longfields" SOAK_RECEIVERS=21 SOAK_DEBUG_TAB=1

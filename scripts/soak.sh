@@ -93,6 +93,20 @@ shown_texts=0
 x_display=0
 [[ $snr_tab == 1 || -n $ranking_long || $shown_texts == 1 ]] && x_display=1
 
+# ---- SOAK_DEBUG_TAB: the Debug tab shown while it is full ----
+# SOAK_DEBUG_TAB=1 runs the program (shown-texts-run) on a private X display
+# and, 3 s into the measured time, chooses the Debug tab, which then stays
+# shown; at quit the program says how many lines and characters the area
+# held. With receivers that change every channel on every poll the area is
+# full within seconds, and every line appended then drops the oldest.
+debug_tab=${SOAK_DEBUG_TAB:-0}
+[[ $debug_tab == 1 ]] && shown_texts=1 x_display=1
+drive_debug_tab() {
+  [[ $debug_tab == 1 && -n $window && $1 == 3 ]] || return 0
+  click_on Window1 tab:Debug "$window" && echo "Debug tab chosen at 3 s"
+}
+# ---- end of SOAK_DEBUG_TAB ----
+
 # Ends one process we started and waits for it; SIGKILL if it will not go.
 end_process() {
   local pid=$1
@@ -446,6 +460,7 @@ for ((s = 0; s <= seconds; s++)); do
   drive_rankings_tab "$s" || echo "driving the window failed at $s s"
   drive_usage_tab "$s" || echo "driving the window failed at $s s"
   drive_favourites "$s" || echo "driving the window failed at $s s"
+  drive_debug_tab "$s" || echo "driving the window failed at $s s"
   # The next sample a whole number of seconds after the start, however long
   # the driving took: what is done at s seconds is done s seconds after it.
   ((s < seconds)) && sleep "$(awk -v at=$((start_ms + (s + 1) * 1000)) -v now="$(date +%s%3N)" \

@@ -8,7 +8,8 @@
 //    prints "held up <ms> ms until <ms since the epoch>";
 //  - when it quits it prints how long the texts are that the Main tab, the
 //    Usage tab, the DX-label editor's receiver pop-up and the favourites
-//    window hold and show, and the Debug lines that match --debug-lines.
+//    window hold and show, how full the Debug area is, and the Debug lines
+//    that match --debug-lines.
 // --editor-after-ms opens the DX-label editor from the File menu after that
 // long. The receiver directory is an empty page served here and the ranking
 // list a closed port on 127.0.0.1, so nothing leaves the machine. Run
@@ -175,6 +176,9 @@ void reportDebugLines(QTextStream &out, const QRegularExpression &pattern)
         if (matching.size() > linesShown)
             matching.removeFirst();
     }
+    // Every line ends with a line end, which opens the block after it.
+    out << "shown-texts-run: Debug area: " << debug->blockCount() - 1 << " lines, " << debug->characterCount()
+        << " characters held\n";
     out << "shown-texts-run: " << count << " Debug lines of " << debug->blockCount() << " match "
         << pattern.pattern() << (count ? ", the last:" : "") << '\n';
     for (const QString &line : std::as_const(matching))
