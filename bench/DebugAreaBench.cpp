@@ -105,7 +105,8 @@ void kindsAndSizes(benchmark::internal::Benchmark *b)
                 b->Args({kind, characters, full});
         }
     }
-    b->Unit(benchmark::kMillisecond);
+    // The same lines for every kind: a full area is filled once a run.
+    b->Iterations(40)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
