@@ -3,8 +3,8 @@
 // drops the oldest): as a rich-text area (QTextEdit), whose layout places
 // the whole document again when the oldest line goes, and as a plain-text
 // area (QPlainTextEdit), which lays out only the lines it changes or shows.
-// Lines of 100 characters (most Debug lines), 1,000 and 8,192 (the longest
-// kept); a full area holds as many as its bounds let it.
+// Lines of 60 characters (a full area is then held by its line bound), 1,000
+// and 8,192 (the longest kept; held by the character bound).
 #include "mainwindow/BoundedTextArea.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ void kindsAndSizes(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"plain", "chars", "full"});
     for (const int kind : {richText, plainText}) {
-        for (const int characters : {100, 1000, int(BoundedTextArea::keptLineCharacters)}) {
+        for (const int characters : {60, 1000, int(BoundedTextArea::keptLineCharacters)}) {
             for (const int full : {0, 1})
                 b->Args({kind, characters, full});
         }
