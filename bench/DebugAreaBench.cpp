@@ -63,7 +63,7 @@ void append(QTextEdit *area, const QString &line)
 
 void append(QPlainTextEdit *area, const QString &line)
 {
-    BoundedTextArea::appendLine(area->document(), line);
+    BoundedTextArea::appendLine(area, line);
 }
 
 template <typename Area>

@@ -20,7 +20,7 @@ namespace {
 // The areas cut a long message themselves and say how long it was.
 void appendText(QPlainTextEdit *area, const QString &text)
 {
-    BoundedTextArea::appendLine(area->document(), text);
+    BoundedTextArea::appendLine(area, text);
 }
 
 } // namespace

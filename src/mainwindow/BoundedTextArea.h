@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+class QPlainTextEdit;
 class QTextDocument;
 
 // The program's append-only text areas (the Debug tab, the DX-label
@@ -27,7 +28,14 @@ static_assert(2 * keptLineCharacters < keptCharacters);
 
 // Appends the text, cut to keptLineCharacters, and one line end at the end
 // of the document, then drops the oldest whole lines beyond either bound.
-// The newest line always stays.
-void appendLine(QTextDocument *document, QStringView text);
+// The newest line always stays. Returns how many lines of a plain-text
+// view the dropped ones took.
+int appendLine(QTextDocument *document, QStringView text);
+
+// The same for an area: a view that showed the end shows the new end, any
+// other keeps showing the lines it showed while older ones go. The area's
+// plain-text layout then lays out only the lines it shows, so an append to
+// a full area costs what one to an empty area costs.
+void appendLine(QPlainTextEdit *area, QStringView text);
 
 } // namespace BoundedTextArea

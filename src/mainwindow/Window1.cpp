@@ -299,8 +299,9 @@ void Window1::buildUsagePage(QWidget *page)
 
 void Window1::buildDebugPage(QWidget *page)
 {
-    m_TextAreaDebug = named(new QTextEdit(page), "TextAreaDebug");
-    m_TextAreaDebug->setAcceptRichText(true);
+    // A plain-text area lays out only the lines it shows: one appended to a
+    // full area, dropping the oldest, costs what one to an empty area costs.
+    m_TextAreaDebug = named(new QPlainTextEdit(page), "TextAreaDebug");
     m_TextAreaDebug->setTabChangesFocus(true);
     m_TextAreaDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_TextAreaDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

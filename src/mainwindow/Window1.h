@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -104,7 +104,7 @@ public:
     QLineEdit *TextFieldUsageDate2() const { return m_TextFieldUsageDate2; }
     QPushButton *PushButtonGenerateUsage() const { return m_PushButtonGenerateUsage; }
     ListBox *ListboxUsage() const { return m_ListboxUsage; }
-    QTextEdit *TextAreaDebug() const { return m_TextAreaDebug; }
+    QPlainTextEdit *TextAreaDebug() const { return m_TextAreaDebug; }
     QLabel *Label7() const { return m_Label7; }
     QLineEdit *TextFieldRankingSearch() const { return m_TextFieldRankingSearch; }
     QPushButton *PushButtonRankingFindPrev() const { return m_PushButtonRankingFindPrev; }
@@ -345,7 +345,7 @@ private:
     QLineEdit *m_TextFieldUsageDate2 = nullptr;
     QPushButton *m_PushButtonGenerateUsage = nullptr;
     ListBox *m_ListboxUsage = nullptr;
-    QTextEdit *m_TextAreaDebug = nullptr;
+    QPlainTextEdit *m_TextAreaDebug = nullptr;
     QLabel *m_Label7 = nullptr;
     QLineEdit *m_TextFieldRankingSearch = nullptr;
     QPushButton *m_PushButtonRankingFindPrev = nullptr;

@@ -15,7 +15,7 @@
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimeZone>
 
 namespace {
@@ -360,5 +360,5 @@ void Window1::AppendDebugLine(const QString &line)
 {
     // A program left running for months keeps only the newest lines; a
     // value from a receiver must not start a line of its own.
-    BoundedTextArea::appendLine(TextAreaDebug()->document(), ConnectionLog::singleLine(line));
+    BoundedTextArea::appendLine(TextAreaDebug(), ConnectionLog::singleLine(line));
 }

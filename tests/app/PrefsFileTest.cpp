@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 

@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,7 @@ TEST_F(VersionCheckTest, AWordTooLongForAVersionShowsNoDialog)
          "new version is offered"},
     };
     const MainWindowOfTheTest ownWindow;
-    QTextEdit *debug = window1().TextAreaDebug();
+    QPlainTextEdit *debug = window1().TextAreaDebug();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
         debug->clear();

@@ -1,5 +1,12 @@
 #include "mainwindow/BoundedTextArea.h"
+#include "platform/TextUtil.h"
 
+#include "TextAreaLayouts.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -55,4 +62,138 @@ TEST(BoundedTextArea, KeepsTheNewestWholeLinesWithinTheCharacterBound)
     EXPECT_EQ(lines.constFirst(), line(oldest)) << "whole lines go";
     EXPECT_GT(qsizetype(document.characterCount()) + lineLength + 1, qsizetype(BoundedTextArea::keptCharacters))
         << "no more lines go than the bound asks";
+}
+
+namespace {
+
+// A line of words of that length, numbered.
+QString wordsLine(int number, qsizetype characters)
+{
+    QString line = QStringLiteral("line %1 ").arg(number);
+    while (line.size() < characters)
+        line += QStringLiteral("word%1 ").arg(line.size() % 89);
+    line.truncate(characters);
+    return line;
+}
+
+// The Debug area's kind of area at its size, shown.
+class ShownArea : public ::testing::Test
+{
+protected:
+    ShownArea()
+    {
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.resize(786, 502);
+        area.show();
+    }
+
+    // Appends lines first to last, remembering each.
+    void append(int first, int last, qsizetype characters)
+    {
+        for (int i = first; i <= last; ++i) {
+            appended.append(wordsLine(i, characters));
+            BoundedTextArea::appendLine(&area, appended.constLast());
+        }
+    }
+
+    // What the event loop does next: the posted work, the scroll bar's
+    // range (from the document's size), the paint.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        area.document()->documentLayout()->documentSize();
+        area.viewport()->repaint();
+    }
+
+    QString firstShownLine() const { return area.cursorForPosition(QPoint(0, 0)).block().text(); }
+    QString lastShownLine() const
+    {
+        // The empty block after the newest line shows below it.
+        QTextBlock block = area.cursorForPosition(QPoint(0, area.viewport()->height() - 1)).block();
+        return block.text().isEmpty() ? block.previous().text() : block.text();
+    }
+
+    QPlainTextEdit area;
+    QStringList appended;
+};
+
+} // namespace
+
+// Full by lines or by characters: the area holds the newest whole lines and
+// gives them back, each followed by the line end, nothing added or removed.
+TEST_F(ShownArea, AFullAreaHoldsAndGivesBackTheNewestLines)
+{
+    struct Case {
+        qsizetype characters;
+        int count;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        {40, BoundedTextArea::keptLines + 150, BoundedTextArea::keptLines},
+        {BoundedTextArea::keptLineCharacters, 300,
+         (BoundedTextArea::keptCharacters - 1) / (BoundedTextArea::keptLineCharacters + 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.characters);
+        area.clear();
+        appended.clear();
+        append(0, c.count - 1, c.characters);
+        settle();
+        const QStringList newest = appended.mid(c.count - c.kept);
+        EXPECT_EQ(area.document()->blockCount() - 1, c.kept);
+        EXPECT_LE(area.document()->characterCount(), BoundedTextArea::keptCharacters);
+        EXPECT_EQ(area.document()->lastBlock().previous().text(), appended.constLast());
+        EXPECT_EQ(area.toPlainText(), newest.join(TextUtil::lineEnd()) + TextUtil::lineEnd());
+    }
+}
+
+// Each line appended to a full area drops the oldest; the area lays out no
+// line but those it shows and the new one, wherever its view is.
+TEST_F(ShownArea, AFullAreaLaysOutOnlyWhatItShows)
+{
+    append(0, 299, BoundedTextArea::keptLineCharacters);
+    for (const bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd);
+        area.verticalScrollBar()->setValue(atEnd ? area.verticalScrollBar()->maximum() : 0);
+        settle();
+        TextAreaLayouts::forget(*area.document());
+        append(int(appended.size()), int(appended.size()) + 2, BoundedTextArea::keptLineCharacters);
+        settle();
+        EXPECT_EQ(TextAreaLayouts::outOfView(area, 4), QList<int>());
+        EXPECT_TRUE(area.cursorForPosition(QPoint(0, 0)).block().layout()->lineCount() > 0) << "the view is drawn";
+    }
+}
+
+// A view that shows the end shows each new line as it comes, whether the
+// oldest go or not.
+TEST_F(ShownArea, AViewAtTheEndShowsTheNewestLine)
+{
+    settle();
+    for (const int last : {99, BoundedTextArea::keptLines + 99}) {
+        append(int(appended.size()), last, 40);
+        settle();
+        EXPECT_EQ(lastShownLine(), appended.constLast());
+        EXPECT_EQ(area.verticalScrollBar()->value(), area.verticalScrollBar()->maximum());
+    }
+}
+
+// A view scrolled back keeps showing the same lines while older ones go.
+TEST_F(ShownArea, AViewScrolledBackKeepsItsLinesWhileOlderOnesGo)
+{
+    struct Case {
+        qsizetype characters;
+        int count;
+    };
+    for (const Case &c : {Case{40, BoundedTextArea::keptLines + 1}, Case{BoundedTextArea::keptLineCharacters, 300}}) {
+        SCOPED_TRACE(c.characters);
+        area.clear();
+        appended.clear();
+        append(0, c.count - 1, c.characters);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
+        settle();
+        const QString shown = firstShownLine();
+        append(c.count, c.count + 20, c.characters);
+        settle();
+        EXPECT_EQ(firstShownLine(), shown);
+    }
 }

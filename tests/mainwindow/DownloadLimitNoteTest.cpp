@@ -9,7 +9,7 @@
 #include "support/HangBound.h"
 #include "support/TestRunAddresses.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <ostream>
 #include <string>

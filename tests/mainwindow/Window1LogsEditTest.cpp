@@ -1,9 +1,13 @@
+#include "TextAreaLayouts.h"
 #include "WindowFixture.h"
 
+#include "mainwindow/BoundedTextArea.h"
 #include "platform/TextUtil.h"
 
 #include <QClipboard>
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QPlainTextDocumentLayout>
 
 class Window1LogsEdit : public WindowTest
 {
@@ -137,4 +141,50 @@ TEST_F(Window1LogsEdit, AnEmptyListCopiesAnEmptyText)
     QGuiApplication::clipboard()->setText("before");
     window->CopyListboxtext(window->ListboxMain());
     EXPECT_EQ(clipboardText(), "");
+}
+
+// The Debug tab shown and its area full: every line drops the oldest, and
+// the area lays out only the lines it shows and the new one, as a plain-text
+// log view does; Copy All Text still gives every kept line with its line end.
+TEST_F(Window1LogsEdit, AFullDebugAreaLaysOutOnlyWhatItShows)
+{
+    open();
+    window->show();
+    showPage(Window1::DebugPage);
+    const auto line = [](int number) {
+        QString text = QStringLiteral("line %1").arg(number);
+        while (text.size() < BoundedTextArea::keptLineCharacters)
+            text += QStringLiteral(" word%1").arg(text.size() % 89);
+        return text.left(BoundedTextArea::keptLineCharacters);
+    };
+    auto *area = window->TextAreaDebug();
+    QStringList appended;
+    const auto append = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            appended.append(line(int(appended.size())));
+            window->AppendDebugLine(appended.constLast());
+        }
+        // What the event loop does next: the posted work, the scroll bar's
+        // range (from the document's size), the paint.
+        QCoreApplication::sendPostedEvents();
+        area->document()->documentLayout()->documentSize();
+        area->viewport()->repaint();
+    };
+    append(300);
+    TextAreaLayouts::forget(*area->document());
+    const QList<QPointF> placed = TextAreaLayouts::places(*area->document());
+    append(3);
+    EXPECT_EQ(TextAreaLayouts::outOfView(*area, 4), QList<int>());
+    // Each new line dropped the oldest; the others stay where they were.
+    const QList<QPointF> placedAfter = TextAreaLayouts::places(*area->document());
+    int placedAgain = 0;
+    for (qsizetype i = 0; i + 4 < placedAfter.size(); ++i)
+        placedAgain += placedAfter.at(i) != placed.at(i + 3) ? 1 : 0;
+    EXPECT_EQ(placedAgain, 0);
+    EXPECT_NE(qobject_cast<QPlainTextDocumentLayout *>(area->document()->documentLayout()), nullptr);
+
+    const int kept = (BoundedTextArea::keptCharacters - 1) / (BoundedTextArea::keptLineCharacters + 1);
+    const QString end = TextUtil::lineEnd();
+    window->_EditCopyAllText_Action();
+    EXPECT_EQ(clipboardText(), appended.mid(appended.size() - kept).join(end) + end);
 }

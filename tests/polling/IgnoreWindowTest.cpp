@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 

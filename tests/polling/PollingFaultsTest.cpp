@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryFile>
 
 namespace {

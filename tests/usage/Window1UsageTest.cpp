@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <numeric>
 

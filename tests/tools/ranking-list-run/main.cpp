@@ -13,7 +13,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QUrl>
 

@@ -36,7 +36,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
