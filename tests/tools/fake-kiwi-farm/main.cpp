@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "platform/HttpSocket.h"
 #include "polling/KiwiSDRClass.h"
-#include "support/EndlessChunkServer.h"
+#include "support/EndlessReplyServer.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeRankingServer.h"
@@ -336,7 +336,7 @@ int main(int argc, char **argv)
     std::vector<PollRecord> polls(static_cast<size_t>(receivers));
     std::vector<std::unique_ptr<FakeReceiver>> farm;
     // On threads of their own, so that the flood does not hold up the others.
-    std::vector<std::unique_ptr<EndlessChunkServer>> chunkStreams;
+    std::vector<std::unique_ptr<EndlessReplyServer>> chunkStreams;
     for (int r = 0; r < receivers; ++r) {
         auto kiwi = std::make_unique<FakeReceiver>();
         kiwi->setChannelCount(KiwiSDRClass::tunedChannels);
@@ -356,7 +356,7 @@ int main(int argc, char **argv)
                          });
         const auto port = static_cast<quint16>(port0 + r);
         if (qstrcmp(kindOf[size_t(r)]->name, "chunks") == 0) {
-            chunkStreams.push_back(std::make_unique<EndlessChunkServer>());
+            chunkStreams.push_back(std::make_unique<EndlessReplyServer>());
             if (!chunkStreams.back()->start(port)) {
                 QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << "\n";
                 return 1;
