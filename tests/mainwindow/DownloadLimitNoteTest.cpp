@@ -3,13 +3,14 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/WindowFixture.h"
 #include "platform/HttpSocket.h"
+#include "support/EndlessReplyServer.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/FakeRankingServer.h"
-#include "support/EndlessReplyServer.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
 #include "support/TestRunAddresses.h"
 
+#include <QApplication>
 #include <QTextEdit>
 
 #include <ostream>
@@ -65,6 +66,12 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KiwiListClass::setDirectoryUrlForTesting(previousDirectoryUrl);
         Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
+        // A failed /status request reports to the program's main window, and
+        // opens it: it goes with the test that opened it.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Window1 *>(widget) && widget != window.get())
+                delete widget;
+        }
         WindowTest::TearDown();
     }
 
@@ -75,6 +82,7 @@ protected:
         switch (download) {
         case Download::Directory:
             directory.setPage(oversize);
+            configureReceivers(1); // polled, never answered
             open();
             windowDxLabels();
             break;
@@ -90,6 +98,7 @@ protected:
         }
         case Download::RankingList:
             rankings.setBody(oversize);
+            configureReceivers(1);
             open();
             showPage(Window1::MainPage);
             window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
