@@ -54,3 +54,8 @@ run usage-normal-200m SOAK_KINDS=good SOAK_USAGE_FILE=normal
 # A favourites file with a 1 MB name, shown in the favourites window that
 # the DX-label editor's "Edit Favorites" opens, resized and scrolled.
 run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000
+# A receiver, and then the ranking list's server, answering every request
+# with "100 Continue" heads without end; the Debug lines say how the
+# requests ended.
+run interim-heads SOAK_KINDS=interim-heads SOAK_DEBUG_LINES='abandoned|^Error [0-9]+ kiwi'
+run interim-heads-ranking SOAK_KINDS=good SOAK_RANKING_LONG=name SOAK_RANKING_INTERIM_HEADS=1
