@@ -14,5 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reader.resume();
     if (reader.state() == HttpResponseReader::State::Done && reader.takeBody().size() > 4096)
         __builtin_trap();
+    // The search for heads' ends looks at each byte once at most.
+    if (reader.headBytesSearched() > bytes.size())
+        __builtin_trap();
     return 0;
 }

@@ -59,3 +59,8 @@ run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000
 # tab shown from 3 s: its area is full within seconds, and every line then
 # drops the oldest.
 run debug-tab-full SOAK_KINDS="$(printf 'longfields,%.0s' {1..19})longfields" SOAK_RECEIVERS=21 SOAK_DEBUG_TAB=1
+# A receiver, and then the ranking list's server, answering every request
+# with "100 Continue" heads without end; the Debug lines say how the
+# requests ended.
+run interim-heads SOAK_KINDS=interim-heads SOAK_DEBUG_LINES='abandoned|^Error [0-9]+ kiwi'
+run interim-heads-ranking SOAK_KINDS=good SOAK_RANKING_LONG=name SOAK_RANKING_INTERIM_HEADS=1

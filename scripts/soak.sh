@@ -173,6 +173,18 @@ if [[ $shown_texts == 1 ]]; then
   program=("$work/program/shown-texts-run" --debug-lines 'sw_version|antenna|/status|LOGDATA|favo')
   [[ -n $favourite_name_bytes ]] && program+=(--editor-after-ms 3000)
 fi
+# --- Interim heads (begin) ---
+# SOAK_DEBUG_LINES runs the program as shown-texts-run (offscreen, unless
+# another choice here needs the display) and prints, at the end, the Debug
+# lines that match that pattern. SOAK_RANKING_INTERIM_HEADS=1 has the
+# ranking list's port answer with "100 Continue" heads without end instead
+# of the list (with SOAK_RANKING_LONG, whose driving chooses the Rankings tab).
+if [[ -n ${SOAK_DEBUG_LINES:-} && $shown_texts == 0 ]]; then
+  cp "$build"/shown-texts-run "$work/program/"
+  program=("$work/program/shown-texts-run" --debug-lines "$SOAK_DEBUG_LINES")
+fi
+[[ ${SOAK_RANKING_INTERIM_HEADS:-0} == 1 ]] && farm_options+=(--ranking-interim-heads)
+# --- Interim heads (end) ---
 if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
   prefs_options+=(--check-version)

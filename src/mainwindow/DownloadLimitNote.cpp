@@ -1,6 +1,7 @@
 #include "mainwindow/DownloadLimitNote.h"
 
 #include "mainwindow/Window1.h"
+#include "platform/HttpResponseReader.h"
 #include "platform/HttpSocket.h"
 
 #include <QApplication>
@@ -14,10 +15,19 @@ QString text(const QString &what, qint64 limitBytes)
         + QString::number(mebibytes, 'g', 6) + QStringLiteral(" MiB");
 }
 
+QString headText(const QString &what)
+{
+    return what + QStringLiteral(" abandoned: the reply's head is longer than %1 KiB or %2 header lines")
+                      .arg(HttpResponseReader::maxHeadBytes / 1024)
+                      .arg(HttpResponseReader::maxHeaders);
+}
+
 void noteError(const HttpSocket &socket, int code, const QString &what)
 {
     if (code == HttpSocket::bodyTooLargeError)
         noteLine(socket, text(what, socket.maxBodySize()));
+    else if (code == HttpSocket::headTooLargeError)
+        noteLine(socket, headText(what));
 }
 
 void noteLine(const HttpSocket &socket, const QString &line)

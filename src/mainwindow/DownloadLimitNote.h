@@ -4,13 +4,14 @@
 
 class HttpSocket;
 
-// A download abandoned because its body grew past the socket's limit would
-// otherwise end without a word: the Debug tab says which one it was.
+// A download abandoned because its body or its heads grew past their limits
+// would otherwise end without a word: the Debug tab says which one it was.
 namespace DownloadLimitNote {
 
-// Writes "<what> abandoned: the reply is larger than N MiB" to the Debug tab
-// of the open main window when code is the socket's body-limit error; any
-// other error is left to the caller's own handling.
+// Writes "<what> abandoned: the reply is larger than N MiB" (or, for the
+// head-limit error, headText) to the Debug tab of the open main window when
+// code is one of the socket's limit errors; any other error is left to the
+// caller's own handling.
 void noteError(const HttpSocket &socket, int code, const QString &what);
 
 // Writes the line to the Debug tab of the socket's main window, else of the
@@ -19,5 +20,7 @@ void noteLine(const HttpSocket &socket, const QString &line);
 
 // The Debug line for a download of the given limit.
 QString text(const QString &what, qint64 limitBytes);
+// The Debug line for a download whose heads pass the reader's bounds.
+QString headText(const QString &what);
 
 } // namespace DownloadLimitNote

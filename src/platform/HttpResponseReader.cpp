@@ -4,11 +4,12 @@
 
 #include <QNetworkReply>
 
+#include <cstring>
+
 namespace {
 
-// A head this long is no receiver's answer.
+// A chunk's size line this long is no receiver's answer.
 constexpr qsizetype maxHeadLine = 16 * 1024;
-constexpr int maxHeaders = 200;
 
 bool parseDecimal(QByteArrayView text, qint64 &value)
 {
@@ -158,14 +159,14 @@ bool HttpResponseReader::takeLine(QByteArray &line)
 bool HttpResponseReader::parseHead()
 {
     // The whole head must be here before any of it is taken.
-    const qsizetype crlfEnd = m_in.indexOf("\n\r\n", m_inPos);
-    const qsizetype lfEnd = m_in.indexOf("\n\n", m_inPos);
-    const qsizetype blank = crlfEnd < 0 ? lfEnd : (lfEnd < 0 ? crlfEnd : qMin(crlfEnd, lfEnd));
-    if (blank < 0) {
-        if (m_in.size() - m_inPos > maxHeadLine * 4)
-            fail(QNetworkReply::ProtocolFailure);
+    const qsizetype allowed = maxHeadBytes - m_headBytes;
+    const qsizetype end = findHeadEnd(allowed);
+    if (end < 0) {
+        if (m_in.size() - m_inPos > allowed)
+            fail(HttpSocket::headTooLargeError);
         return false;
     }
+    m_headBytes += end - m_inPos;
 
     QByteArray line;
     takeLine(line);
@@ -182,8 +183,12 @@ bool HttpResponseReader::parseHead()
     m_headers.clear();
     while (takeLine(line) && !line.isEmpty()) {
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || m_headers.size() >= maxHeaders) {
+        if (colon <= 0) {
             fail(QNetworkReply::ProtocolFailure);
+            return false;
+        }
+        if (++m_headerLines > maxHeaders) {
+            fail(HttpSocket::headTooLargeError);
             return false;
         }
         m_headers.append({line.first(colon).trimmed(), line.sliced(colon + 1).trimmed()});
@@ -222,6 +227,41 @@ bool HttpResponseReader::parseHead()
     if (m_remaining == 0)
         m_state = State::Done;
     return true;
+}
+
+qsizetype HttpResponseReader::findHeadEnd(qsizetype allowed)
+{
+    // One pass for the first blank line in either form ("\n\n", "\n\r\n"),
+    // taken up where the last call left off, and never past what the head
+    // may take.
+    const char *const data = m_in.constData();
+    const qsizetype stop = qMin(m_in.size(), m_inPos + allowed);
+    const qsizetype from = m_inPos + m_headSearched;
+    qsizetype at = from;
+    qsizetype end = -1;
+    while (at < stop && end < 0) {
+        if (m_headScan == HeadScan::InLine) {
+            const auto *lineFeed = static_cast<const char *>(std::memchr(data + at, '\n', size_t(stop - at)));
+            at = lineFeed ? lineFeed - data + 1 : stop;
+            if (lineFeed)
+                m_headScan = HeadScan::AfterLineFeed;
+            continue;
+        }
+        const char byte = data[at++];
+        if (byte == '\n')
+            end = at;
+        else if (byte == '\r' && m_headScan == HeadScan::AfterLineFeed)
+            m_headScan = HeadScan::AfterLineFeedReturn;
+        else
+            m_headScan = HeadScan::InLine;
+    }
+    m_headBytesSearched += at - from;
+    m_headSearched = at - m_inPos;
+    if (end >= 0) {
+        m_headSearched = 0;
+        m_headScan = HeadScan::InLine;
+    }
+    return end;
 }
 
 bool HttpResponseReader::parseChunked()
@@ -304,4 +344,6 @@ void HttpResponseReader::fail(int code)
     m_body.clear();
     m_in.clear();
     m_inPos = 0;
+    m_headSearched = 0;
+    m_headScan = HeadScan::InLine;
 }

@@ -9,9 +9,14 @@
 //
 // The body ends where Content-Length says, with the last chunk of a chunked
 // body, or when the peer closes (finishInput) if neither is given. Interim
-// 1xx answers are skipped. A head that is not HTTP, a body cut short or a
-// body over maxBodySize fails with an error code of QNetworkReply's kind
-// (or HttpSocket::bodyTooLargeError).
+// 1xx answers are skipped, but their heads count against the reply's head
+// bounds, so a peer that sends them without end is dropped like one whose
+// head never ends (HttpSocket::headTooLargeError). A head that is not HTTP,
+// a body cut short or a body over maxBodySize fails with an error code of
+// QNetworkReply's kind (or HttpSocket::bodyTooLargeError).
+//
+// The search for a head's end goes over each byte once, however the head
+// is split into reads.
 //
 // Each call does at most maxStepsPerCall steps of parsing (a head, a chunk's
 // size line, its data, its end), so a peer that sends a flood of tiny chunks
@@ -26,6 +31,10 @@ public:
     // A receiver's chunked answer has a few chunks of kilobytes; even 8 MiB
     // in 4 KiB chunks is about 6000 steps, parsed in two calls.
     static constexpr int maxStepsPerCall = 4096;
+    // The heads of one reply, interim ones included, in bytes and in header
+    // lines. A receiver's head is a few hundred bytes and a dozen lines.
+    static constexpr qsizetype maxHeadBytes = 64 * 1024;
+    static constexpr int maxHeaders = 200;
 
     explicit HttpResponseReader(qint64 maxBodySize);
 
@@ -47,14 +56,20 @@ public:
     // The value of the first header of that name (any letter case).
     QByteArray header(QByteArrayView name) const;
     static QByteArray headerIn(const Headers &headers, QByteArrayView name);
+    // Bytes looked at so far while searching for the ends of this reply's
+    // heads: each byte at most once.
+    qint64 headBytesSearched() const { return m_headBytesSearched; }
 
 private:
     enum class BodyKind { UntilClose, Length, Chunked };
     enum class ChunkStep { Size, Data, DataEnd, Trailer };
+    // Where the search for the blank line that ends a head stands.
+    enum class HeadScan { InLine, AfterLineFeed, AfterLineFeedReturn };
 
     void parse();
     void endInput();
     bool parseHead();
+    qsizetype findHeadEnd(qsizetype allowed);
     bool parseChunked();
     bool takeLine(QByteArray &line);
     // Bytes of a body with a length or ending at the close.
@@ -68,6 +83,13 @@ private:
     qsizetype m_inPos = 0;
     int m_statusCode = 0;
     Headers m_headers;
+    // Of this reply's heads taken so far.
+    qsizetype m_headBytes = 0;
+    int m_headerLines = 0;
+    // The search for the current head's end: how far past m_inPos it got.
+    qsizetype m_headSearched = 0;
+    HeadScan m_headScan = HeadScan::InLine;
+    qint64 m_headBytesSearched = 0;
     QByteArray m_body;
     BodyKind m_bodyKind = BodyKind::UntilClose;
     qint64 m_remaining = 0;

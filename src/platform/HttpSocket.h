@@ -18,8 +18,9 @@ class QNetworkReply;
 // fetched over plain http. When the answer is complete the socket calls its
 // virtual Event_PageReceived and then emits pageReceived; an answer with any
 // HTTP status (404 included) counts as a page. When no answer arrives
-// (refused, reset, unknown host, body too large) it calls Event_Error and
-// emits error with a code (QNetworkReply::NetworkError, or bodyTooLargeError).
+// (refused, reset, unknown host, body or head too large) it calls Event_Error
+// and emits error with a code (QNetworkReply::NetworkError, bodyTooLargeError
+// or headTooLargeError).
 //
 // A new get() while a request is outstanding abandons the old one: nothing of
 // it is ever delivered. A body larger than maxBodySize is abandoned as an
@@ -41,6 +42,9 @@ public:
     static constexpr qint64 defaultMaxBodySize = 8 * 1024 * 1024;
     // Error code for a body over the limit; far above QNetworkReply's codes.
     static constexpr int bodyTooLargeError = 10000;
+    // Error code for a reply whose heads, interim ones included, pass the
+    // reader's bounds (HttpResponseReader::maxHeadBytes, maxHeaders).
+    static constexpr int headTooLargeError = 10001;
 
     explicit HttpSocket(QObject *parent = nullptr);
     ~HttpSocket() override;

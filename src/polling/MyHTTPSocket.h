@@ -5,7 +5,7 @@
 // The /users client socket of one receiver slot. Each bracketed line of a
 // reply goes to Window1::ProcessLine with the slot the socket carries.
 // Failed requests are not reported (a silent receiver shows in its health),
-// but for a reply abandoned at the body limit.
+// but for a reply abandoned at the body or head limits.
 class MyHTTPSocket : public HttpSocket
 {
     Q_OBJECT

@@ -3,12 +3,14 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/WindowFixture.h"
 #include "platform/HttpSocket.h"
+#include "support/EndlessReplyServer.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
 #include "support/TestRunAddresses.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 
 #include <ostream>
@@ -17,32 +19,43 @@
 namespace {
 
 enum class Download { Directory, SnrHistory, RankingList };
+// A body over the limit, or "100 Continue" heads without end.
+enum class Reply { Oversize, EndlessInterimHeads };
 
-struct OversizeCase
+struct OverBoundCase
 {
     const char *name;
     Download download;
-    const char *debugLine; // %1: the body limit in MiB
+    Reply reply;
+    const char *debugLine; // %1: the body limit in MiB, for an oversize body
     const char *failureBox; // the message box the failure also shows, if any
 };
 
-void PrintTo(const OversizeCase &c, std::ostream *out)
+void PrintTo(const OverBoundCase &c, std::ostream *out)
 {
     *out << c.name;
 }
 
-// A download whose reply is over the body limit fails like any other, and
-// the main window's Debug tab names the download and the cause.
-class OversizeDownload : public WindowTest, public ::testing::WithParamInterface<OversizeCase>
+// A download whose reply is over the body limit, or whose interim heads
+// never end, fails like any other, and the main window's Debug tab names
+// the download and the cause.
+class OverBoundDownload : public WindowTest, public ::testing::WithParamInterface<OverBoundCase>
 {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
         previousDirectoryUrl = KiwiListClass::directoryUrl();
-        KiwiListClass::setDirectoryUrlForTesting(directory.directoryUrl());
-        Window1::setRankingListUrlForTesting(rankings.url());
         ASSERT_TRUE(receiver.start());
+        ASSERT_TRUE(endlessHeads.start());
+        if (GetParam().reply == Reply::Oversize) {
+            KiwiListClass::setDirectoryUrlForTesting(directory.directoryUrl());
+            Window1::setRankingListUrlForTesting(rankings.url());
+        } else {
+            const QString endless = QStringLiteral("http://127.0.0.1:%1").arg(endlessHeads.port());
+            KiwiListClass::setDirectoryUrlForTesting(endless + QStringLiteral("/public/"));
+            Window1::setRankingListUrlForTesting(endless + QStringLiteral("/kiwi.gps.json"));
+        }
     }
 
     void TearDown() override
@@ -53,16 +66,23 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KiwiListClass::setDirectoryUrlForTesting(previousDirectoryUrl);
         Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
+        // A failed /status request reports to the program's main window, and
+        // opens it: it goes with the test that opened it.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Window1 *>(widget) && widget != window.get())
+                delete widget;
+        }
         WindowTest::TearDown();
     }
 
-    // Serves a reply over the limit and starts the download as the user does.
-    void startOversize(Download download)
+    // Serves the reply and starts the download as the user does.
+    void startDownload(Download download)
     {
         const QByteArray oversize(HttpSocket::defaultMaxBodySize + 1024, '1');
         switch (download) {
         case Download::Directory:
             directory.setPage(oversize);
+            configureReceivers(1); // polled, never answered
             open();
             windowDxLabels();
             break;
@@ -70,13 +90,15 @@ protected:
             FakeReceiver::Response reply;
             reply.body = oversize;
             receiver.setOverride("/snr", reply);
-            setReceivers({QStringLiteral("127.0.0.1")}, {QString::number(receiver.port())});
+            const quint16 port = GetParam().reply == Reply::Oversize ? receiver.port() : endlessHeads.port();
+            setReceivers({QStringLiteral("127.0.0.1")}, {QString::number(port)});
             open();
             window->InitSetup();
             break;
         }
         case Download::RankingList:
             rankings.setBody(oversize);
+            configureReceivers(1);
             open();
             showPage(Window1::MainPage);
             window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
@@ -87,14 +109,16 @@ protected:
     FakeDirectoryServer directory;
     FakeRankingServer rankings;
     FakeReceiver receiver;
+    EndlessReplyServer endlessHeads{EndlessReplyServer::Stream::InterimHeads};
     QString previousDirectoryUrl;
 };
 
-TEST_P(OversizeDownload, LeavesADebugLine)
+TEST_P(OverBoundDownload, LeavesADebugLine)
 {
-    const QString line =
-        QString::fromLatin1(GetParam().debugLine).arg(HttpSocket::defaultMaxBodySize / (1024 * 1024));
-    startOversize(GetParam().download);
+    QString line = QString::fromLatin1(GetParam().debugLine);
+    if (GetParam().reply == Reply::Oversize)
+        line = line.arg(HttpSocket::defaultMaxBodySize / (1024 * 1024));
+    startDownload(GetParam().download);
     EXPECT_TRUE(eventually([&] { return window->TextAreaDebug()->toPlainText().contains(line); }))
         << window->TextAreaDebug()->toPlainText().toStdString();
     if (const char *box = GetParam().failureBox)
@@ -102,14 +126,24 @@ TEST_P(OversizeDownload, LeavesADebugLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Downloads, OversizeDownload,
+    Downloads, OverBoundDownload,
     ::testing::Values(
-        OversizeCase{"Directory", Download::Directory,
+        OverBoundCase{"Directory", Download::Directory, Reply::Oversize,
                      "Receiver directory download abandoned: the reply is larger than %1 MiB", "KiwiListErrorBox"},
-        OversizeCase{"SnrHistory", Download::SnrHistory,
+        OverBoundCase{"SnrHistory", Download::SnrHistory, Reply::Oversize,
                      "S/N history download abandoned: the reply is larger than %1 MiB", nullptr},
-        OversizeCase{"RankingList", Download::RankingList,
-                     "Rankings list download abandoned: the reply is larger than %1 MiB", nullptr}),
-    [](const ::testing::TestParamInfo<OversizeCase> &info) { return std::string(info.param.name); });
+        OverBoundCase{"RankingList", Download::RankingList, Reply::Oversize,
+                     "Rankings list download abandoned: the reply is larger than %1 MiB", nullptr},
+        OverBoundCase{"DirectoryEndlessInterimHeads", Download::Directory, Reply::EndlessInterimHeads,
+                     "Receiver directory download abandoned: the reply's head is longer than 64 KiB or 200 header "
+                     "lines",
+                     "KiwiListErrorBox"},
+        OverBoundCase{"SnrHistoryEndlessInterimHeads", Download::SnrHistory, Reply::EndlessInterimHeads,
+                     "S/N history download abandoned: the reply's head is longer than 64 KiB or 200 header lines",
+                     nullptr},
+        OverBoundCase{"RankingListEndlessInterimHeads", Download::RankingList, Reply::EndlessInterimHeads,
+                     "Rankings list download abandoned: the reply's head is longer than 64 KiB or 200 header lines",
+                     nullptr}),
+    [](const ::testing::TestParamInfo<OverBoundCase> &info) { return std::string(info.param.name); });
 
 } // namespace

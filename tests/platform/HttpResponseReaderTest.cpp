@@ -22,11 +22,38 @@ struct ReaderCase
 
 const qint64 limit = 64;
 
+const QByteArray interimHead = "HTTP/1.1 100 Continue\r\n\r\n";
+const QByteArray finalHead = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+
+// Interim heads, then the answer "ok": heads of exactly `bytes` bytes in
+// all, the first of them padded with a header to make up the count.
+QByteArray headsOfBytes(qsizetype bytes)
+{
+    const qsizetype interim = bytes / (2 * interimHead.size());
+    const QByteArray pad = "X: \r\n";
+    const qsizetype padding = bytes - interim * interimHead.size() - finalHead.size() - pad.size();
+    QByteArray heads = "HTTP/1.1 100 Continue\r\nX: " + QByteArray(padding, 'p') + "\r\n\r\n";
+    heads += interimHead.repeated(interim - 1) + finalHead;
+    Q_ASSERT(heads.size() == bytes);
+    return heads + "ok";
+}
+
+// An interim head of `first` header lines, then the answer "ok" with `last`.
+QByteArray headsOfLines(int first, int last)
+{
+    const QByteArray line = "X-Line: 1\r\n";
+    return "HTTP/1.1 100 Continue\r\n" + line.repeated(first) + "\r\nHTTP/1.1 200 OK\r\n" + line.repeated(last)
+        + "Content-Length: 2\r\n\r\nok";
+}
+
 std::vector<ReaderCase> readerCases()
 {
     const int closed = QNetworkReply::RemoteHostClosedError;
     const int protocol = QNetworkReply::ProtocolFailure;
     const int tooLarge = HttpSocket::bodyTooLargeError;
+    const int headTooLarge = HttpSocket::headTooLargeError;
+    const qsizetype headBound = HttpResponseReader::maxHeadBytes;
+    const int linesBound = HttpResponseReader::maxHeaders;
     return {
         {"length ends the body, bytes after it are not body",
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA", false, State::Done, 200, "hello", 0},
@@ -62,7 +89,20 @@ std::vector<ReaderCase> readerCases()
                                         + QByteArray("T: v\r\n").repeated(1000),
          false, State::Failed, 0, {}, protocol},
         {"head that never ends", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'h'), false, State::Failed, 0, {},
-         protocol},
+         headTooLarge},
+        {"header lines of 16 KiB without end",
+         "HTTP/1.1 200 OK\r\n" + ("X: " + QByteArray(16 * 1024, 'h') + "\r\n").repeated(5), false, State::Failed, 0,
+         {}, headTooLarge},
+        {"interim heads without end", interimHead.repeated(3000), false, State::Failed, 0, {}, headTooLarge},
+        {"interim heads in bare line feeds without end", QByteArray("HTTP/1.1 100 Continue\n\n").repeated(3000), false,
+         State::Failed, 0, {}, headTooLarge},
+        {"heads of a reply as long as the bound", headsOfBytes(headBound), false, State::Done, 200, "ok", 0},
+        {"heads of a reply a byte over the bound", headsOfBytes(headBound + 1), false, State::Failed, 0, {},
+         headTooLarge},
+        {"header lines of a reply as many as the bound", headsOfLines(linesBound / 2, linesBound - linesBound / 2 - 1),
+         false, State::Done, 200, "ok", 0},
+        {"header lines of a reply one over the bound", headsOfLines(linesBound / 2, linesBound - linesBound / 2),
+         false, State::Failed, 0, {}, headTooLarge},
     };
 }
 
@@ -94,6 +134,69 @@ TEST(HttpResponseReader, ReadsWholeAndBytewiseAlike)
         for (const char byte : c.input)
             bytewise.feed(QByteArrayView(&byte, 1));
         expectCase(c, bytewise, "bytewise");
+    }
+}
+
+// A peer that sends interim heads without end, read as the connection hands
+// them over: the reply fails once its heads pass the bound, whatever the
+// size of the reads.
+TEST(HttpResponseReader, EndlessInterimHeadsFailAtTheHeadBound)
+{
+    const QByteArray stream = interimHead.repeated(4096); // 100 KiB, read again and again
+    for (const qsizetype read : {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(256 * 1024)}) {
+        SCOPED_TRACE(read);
+        HttpResponseReader reader(limit);
+        qint64 fed = 0;
+        for (qsizetype at = 0; !reader.isFinished() && fed < 1024 * 1024; fed += read) {
+            QByteArray bytes;
+            while (bytes.size() < read) {
+                const qsizetype take = qMin(read - bytes.size(), stream.size() - at);
+                bytes += stream.sliced(at, take);
+                at = (at + take) % stream.size();
+            }
+            reader.feed(bytes);
+            while (reader.hasMoreWork())
+                reader.resume();
+        }
+        ASSERT_EQ(reader.state(), State::Failed);
+        EXPECT_EQ(reader.errorCode(), HttpSocket::headTooLargeError);
+        EXPECT_LE(fed, HttpResponseReader::maxHeadBytes + read) << "bytes taken before the reply was dropped";
+    }
+}
+
+// The search for a head's end looks at each byte once, however the heads
+// come: whole, in small reads, or a byte at a time, in either line end.
+TEST(HttpResponseReader, SearchesEachHeadByteOnce)
+{
+    QByteArray bigHead = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; bigHead.size() < 60 * 1024; ++i)
+        bigHead += "X-Header-" + QByteArray::number(i) + ": " + QByteArray(400, 'v') + "\r\n";
+    bigHead += "Content-Length: 2\r\n\r\n";
+    QByteArray bareHead = bigHead;
+    bareHead.replace("\r\n", "\n");
+    const QByteArray interimHeads = interimHead.repeated(2000) + finalHead;
+    // A line end split across reads, and "\n\r" that does not end the head.
+    const QByteArray oddEnds = "HTTP/1.1 200 OK\n\rX: 1\r\n\rContent-Length: 2\n\r\n";
+    const struct {
+        const char *name;
+        QByteArray heads;
+    } cases[] = {
+        {"a long head", bigHead},
+        {"a long head in bare line feeds", bareHead},
+        {"many interim heads", interimHeads},
+        {"odd line ends", oddEnds},
+    };
+    for (const auto &c : cases) {
+        for (const qsizetype read : {qsizetype(1), qsizetype(2), qsizetype(7), c.heads.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(read));
+            HttpResponseReader reader(limit);
+            const QByteArray input = c.heads + "ok";
+            for (qsizetype at = 0; at < input.size(); at += read)
+                reader.feed(QByteArrayView(input).sliced(at, qMin(read, input.size() - at)));
+            ASSERT_EQ(reader.state(), State::Done);
+            EXPECT_EQ(reader.takeBody(), QByteArray("ok"));
+            EXPECT_EQ(reader.headBytesSearched(), c.heads.size());
+        }
     }
 }
 

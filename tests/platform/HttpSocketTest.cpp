@@ -1,5 +1,6 @@
 #include "platform/HttpSocket.h"
 #include "platform/PlainHttpRequest.h"
+#include "support/EndlessReplyServer.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/RoundTrip.h"
@@ -150,6 +151,25 @@ TEST(HttpSocket, OversizedBodyIsAnError)
         ASSERT_TRUE(roundTrip(server.port())) << c.name;
         EXPECT_EQ(socket.errors.size(), 1) << c.name;
     }
+}
+
+// A peer that answers with interim heads and never anything else: the
+// request ends as an error at the reply's head bound and its connection is
+// closed, so the peer's writes stop.
+TEST(HttpSocket, EndlessInterimHeadsAreAnError)
+{
+    EndlessReplyServer server(EndlessReplyServer::Stream::InterimHeads);
+    ASSERT_TRUE(server.start());
+    RecordingSocket socket;
+    QSignalSpy errors(&socket, &HttpSocket::error);
+    socket.get(QStringLiteral("127.0.0.1:%1/users").arg(server.port()));
+    ASSERT_TRUE(errors.wait(hangBoundMs));
+    EXPECT_EQ(socket.errors, QList<int>{HttpSocket::headTooLargeError});
+    EXPECT_TRUE(socket.bodies.isEmpty());
+    EXPECT_FALSE(socket.isBusy());
+    EVENTUALLY_EQ(server.connectionsEnded(), 1);
+    // What the reader took, and what the two ends' socket buffers held.
+    EXPECT_LT(server.mostSentOnAConnection(), 32 * 1024 * 1024);
 }
 
 TEST(HttpSocket, RefusedConnectionIsAnError)

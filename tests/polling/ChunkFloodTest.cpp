@@ -1,6 +1,6 @@
 #include "PollingFixture.h"
 
-#include "support/EndlessChunkServer.h"
+#include "support/EndlessReplyServer.h"
 #include "support/HangBound.h"
 
 #include <QSignalSpy>
@@ -16,9 +16,9 @@ TEST_F(PollingFixture, AnEndlessChunkStreamDoesNotStarveTheGoodReceiver)
 {
     constexpr int floods = 3;
     configureReceivers(1 + floods);
-    std::vector<std::unique_ptr<EndlessChunkServer>> flood;
+    std::vector<std::unique_ptr<EndlessReplyServer>> flood;
     for (int i = 1; i <= floods; ++i) {
-        flood.push_back(std::make_unique<EndlessChunkServer>());
+        flood.push_back(std::make_unique<EndlessReplyServer>());
         ASSERT_TRUE(flood.back()->start());
         app().port[i] = QString::number(flood.back()->port());
     }

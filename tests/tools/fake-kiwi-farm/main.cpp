@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "platform/HttpSocket.h"
 #include "polling/KiwiSDRClass.h"
-#include "support/EndlessChunkServer.h"
+#include "support/EndlessReplyServer.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeRankingServer.h"
@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -191,7 +192,10 @@ QList<QCommandLineOption> rankingOptions()
                    "port", ""),
             option("ranking-long", "The part of its first row that is long: name or address (no web address).",
                    "part", "name"),
-            option("ranking-characters", "How long that part is.", "count", "8000000")};
+            option("ranking-characters", "How long that part is.", "count", "8000000"),
+            QCommandLineOption(QStringLiteral("ranking-interim-heads"),
+                               QStringLiteral("Answer at the ranking list's port with \"100 Continue\" heads "
+                                              "without end instead of the list."))};
 }
 
 const std::vector<Kind> &kinds()
@@ -232,6 +236,8 @@ const std::vector<Kind> &kinds()
          }},
         {"chunks", "every answer is an endless stream of one-byte chunks (replaces the receiver)",
          [](FakeReceiver &) {}},
+        {"interim-heads", "every answer is \"100 Continue\" heads without end (replaces the receiver)",
+         [](FakeReceiver &) {}},
         {"snr8m", "/snr is a history of about 100,000 samples a minute apart, just under 8 MiB",
          [](FakeReceiver &kiwi) { FakeReceiverSnr::servePage(kiwi, snrHistory(8 * 1024 * 1024 - 1024)); }},
         {"snr1m", "/snr is a history of about 12,000 samples a minute apart (1 MB)",
@@ -253,6 +259,16 @@ const Kind *kindNamed(const QString &name)
             return &kind;
     }
     return nullptr;
+}
+
+// The kinds whose receiver is replaced by a server of endless replies.
+std::optional<EndlessReplyServer::Stream> endlessReplyOf(const Kind &kind)
+{
+    if (qstrcmp(kind.name, "chunks") == 0)
+        return EndlessReplyServer::Stream::OneByteChunks;
+    if (qstrcmp(kind.name, "interim-heads") == 0)
+        return EndlessReplyServer::Stream::InterimHeads;
+    return std::nullopt;
 }
 
 QString kindsHelp()
@@ -336,7 +352,7 @@ int main(int argc, char **argv)
     std::vector<PollRecord> polls(static_cast<size_t>(receivers));
     std::vector<std::unique_ptr<FakeReceiver>> farm;
     // On threads of their own, so that the flood does not hold up the others.
-    std::vector<std::unique_ptr<EndlessChunkServer>> chunkStreams;
+    std::vector<std::unique_ptr<EndlessReplyServer>> chunkStreams;
     for (int r = 0; r < receivers; ++r) {
         auto kiwi = std::make_unique<FakeReceiver>();
         kiwi->setChannelCount(KiwiSDRClass::tunedChannels);
@@ -355,8 +371,8 @@ int main(int argc, char **argv)
                              ++record.requests;
                          });
         const auto port = static_cast<quint16>(port0 + r);
-        if (qstrcmp(kindOf[size_t(r)]->name, "chunks") == 0) {
-            chunkStreams.push_back(std::make_unique<EndlessChunkServer>());
+        if (const auto stream = endlessReplyOf(*kindOf[size_t(r)])) {
+            chunkStreams.push_back(std::make_unique<EndlessReplyServer>(*stream));
             if (!chunkStreams.back()->start(port)) {
                 QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << "\n";
                 return 1;
@@ -412,8 +428,15 @@ int main(int argc, char **argv)
     }
 
     FakeReceiver rankingServer;
+    EndlessReplyServer endlessRanking(EndlessReplyServer::Stream::InterimHeads);
     const QString rankingPort = parser.value(QStringLiteral("ranking-port"));
-    if (!rankingPort.isEmpty()) {
+    if (!rankingPort.isEmpty() && parser.isSet(QStringLiteral("ranking-interim-heads"))) {
+        if (!endlessRanking.start(static_cast<quint16>(rankingPort.toUInt()))) {
+            QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << rankingPort << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "the ranking list's port answers with interim heads without end" << Qt::endl;
+    } else if (!rankingPort.isEmpty()) {
         FakeReceiver::Response list;
         list.body = rankingList(parser.value(QStringLiteral("ranking-long")),
                                 parser.value(QStringLiteral("ranking-characters")).toLongLong());

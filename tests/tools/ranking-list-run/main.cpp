@@ -2,7 +2,8 @@
 // --ranking-url on 127.0.0.1, so nothing leaves the machine: for measuring
 // the Rankings tab and the Debug area against a hostile list. When it quits
 // it prints how long the texts are that reached the Rankings list's first
-// row and the Debug area. Once the list is filled it prints where its
+// row and the Debug area, and the Debug lines that say a download was
+// abandoned. Once the list is filled it prints where its
 // first row lies in the window, for a driver to click it. Run soak-prefs
 // first for the polling side.
 #include "app/App.h"
@@ -11,6 +12,7 @@
 #include "platform/QuitSignals.h"
 
 #include <QCommandLineParser>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTextDocument>
 #include <QPlainTextEdit>
@@ -59,6 +61,16 @@ int main(int argc, char **argv)
         }
         out << "Debug area at quit: " << debug->characterCount() << " characters in " << debug->blockCount()
             << " lines" << Qt::endl;
+        int abandoned = 0;
+        QString last;
+        for (QTextBlock block = debug->begin(); block.isValid(); block = block.next()) {
+            if (block.text().contains(QLatin1String(" abandoned: "))) {
+                ++abandoned;
+                last = block.text().left(200);
+            }
+        }
+        out << "Debug area: " << abandoned << " lines say a download was abandoned"
+            << (abandoned ? QStringLiteral(", the last: ") + last : QString()) << Qt::endl;
     });
     application.Event_Open();
     return application.exec();

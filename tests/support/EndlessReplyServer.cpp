@@ -1,4 +1,4 @@
-#include "support/EndlessChunkServer.h"
+#include "support/EndlessReplyServer.h"
 
 #include <QByteArray>
 
@@ -27,9 +27,38 @@ bool waitFor(int fd, short events, const std::atomic<bool> &stop)
     return false;
 }
 
+void raiseTo(std::atomic<qint64> &most, qint64 value)
+{
+    qint64 seen = most.load();
+    while (value > seen && !most.compare_exchange_weak(seen, value)) {
+    }
+}
+
+// The reply's start and what follows it again and again.
+struct Flood
+{
+    QByteArray start;
+    QByteArray repeated;
+};
+
+Flood floodOf(EndlessReplyServer::Stream stream)
+{
+    if (stream == EndlessReplyServer::Stream::InterimHeads) {
+        const QByteArray head = "HTTP/1.1 100 Continue\r\n\r\n";
+        return {head, head.repeated(64 * 1024 / head.size())};
+    }
+    return {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n",
+            QByteArray("1\r\nx\r\n").repeated(64 * 1024 / 6)};
+}
+
 } // namespace
 
-EndlessChunkServer::~EndlessChunkServer()
+EndlessReplyServer::EndlessReplyServer(Stream stream)
+    : m_stream(stream)
+{
+}
+
+EndlessReplyServer::~EndlessReplyServer()
 {
     m_stop = true;
     if (m_acceptor.joinable())
@@ -40,7 +69,7 @@ EndlessChunkServer::~EndlessChunkServer()
         ::close(m_listener);
 }
 
-bool EndlessChunkServer::start(quint16 port)
+bool EndlessReplyServer::start(quint16 port)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
@@ -61,7 +90,7 @@ bool EndlessChunkServer::start(quint16 port)
     return true;
 }
 
-void EndlessChunkServer::acceptLoop()
+void EndlessReplyServer::acceptLoop()
 {
     while (waitFor(m_listener, POLLIN, m_stop)) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -72,11 +101,12 @@ void EndlessChunkServer::acceptLoop()
         m_servers.emplace_back([this, fd] {
             serve(fd);
             ::close(fd);
+            ++m_connectionsEnded;
         });
     }
 }
 
-void EndlessChunkServer::serve(int fd)
+void EndlessReplyServer::serve(int fd)
 {
     // The request head, then the flood.
     QByteArray request;
@@ -90,20 +120,23 @@ void EndlessChunkServer::serve(int fd)
         if (got > 0)
             request.append(buffer, got);
     }
-    QByteArray flood = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
-    const QByteArray chunks = QByteArray("1\r\nx\r\n").repeated(64 * 1024 / 6);
+    const Flood flood = floodOf(m_stream);
+    QByteArray next = flood.start;
     qsizetype sent = 0;
+    qint64 sentHere = 0;
     while (waitFor(fd, POLLOUT, m_stop)) {
-        const ssize_t n = ::send(fd, flood.constData() + sent, size_t(flood.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(fd, next.constData() + sent, size_t(next.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
             return; // the client has gone
         }
         m_bytesSent += n;
+        sentHere += n;
+        raiseTo(m_mostSent, sentHere);
         sent += n;
-        if (sent == flood.size()) {
-            flood = chunks;
+        if (sent == next.size()) {
+            next = flood.repeated;
             sent = 0;
         }
     }
