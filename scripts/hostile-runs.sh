@@ -54,3 +54,6 @@ run usage-normal-200m SOAK_KINDS=good SOAK_USAGE_FILE=normal
 # A favourites file with a 1 MB name, shown in the favourites window that
 # the DX-label editor's "Edit Favorites" opens, resized and scrolled.
 run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000
+# With receiver-status notices on, the program's clock springs forward 20 s
+# into the run (a made-up zone): no answering receiver may be reported silent.
+run clock-change SOAK_KINDS=good SOAK_SPRING_FORWARD_AT=20
