@@ -64,3 +64,6 @@ run debug-tab-full SOAK_KINDS="$(printf 'longfields,%.0s' {1..19})longfields" SO
 # requests ended.
 run interim-heads SOAK_KINDS=interim-heads SOAK_DEBUG_LINES='abandoned|^Error [0-9]+ kiwi'
 run interim-heads-ranking SOAK_KINDS=good SOAK_RANKING_LONG=name SOAK_RANKING_INTERIM_HEADS=1
+# With receiver-status notices on, the program's clock springs forward 20 s
+# into the run (a made-up zone): no answering receiver may be reported silent.
+run clock-change SOAK_KINDS=good SOAK_SPRING_FORWARD_AT=20

@@ -189,6 +189,27 @@ if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
   prefs_options+=(--check-version)
 fi
+# ---- clock change: SOAK_SPRING_FORWARD_AT ----
+# SOAK_SPRING_FORWARD_AT=s runs the program, with receiver-status notices on,
+# in a made-up zone (a POSIX TZ rule, UTC+1, then UTC+2) whose clock springs
+# forward about s seconds into the measured time, which starts some 3 s from
+# here. What the program posts to the notification service of its private
+# bus is recorded there (dbus-monitor) and counted at the end.
+spring_forward_at=
+if [[ -n ${SOAK_SPRING_FORWARD_AT:-} ]]; then
+  spring_forward_at=$(($(date +%s) + 3 + SOAK_SPRING_FORWARD_AT))
+  # The rule's day is zero-based and counts 29 February; its time is the
+  # local standard time of the change. Summer time ends 100 days later.
+  read -r day clock < <(date -u -d "@$((spring_forward_at + 3600))" '+%j %H:%M:%S')
+  day=$((10#$day - 1))
+  clock_zone="TWS-1TWD,$day/$clock,$(((day + 100) % 365))/$clock"
+  echo "program's TZ: $clock_zone"
+  prefs_options+=(--check-status)
+  program=(env "TZ=$clock_zone" sh -c 'dbus-monitor --session \
+    "type=method_call,interface=org.freedesktop.Notifications,member=Notify" > "$1" 2>&1 &
+    shift; exec "$@"' sh "$work/notices.txt" "${program[@]}")
+fi
+# ---- end of clock change ----
 "$build"/fake-kiwi-farm --receivers "$receivers" --first-port "$first_port" --step-ms 1000 \
   --kinds "$kinds" --stats "$work/polls.txt" "${farm_options[@]}" &
 farm_pid=$!
@@ -565,3 +586,17 @@ echo "log lines written: $(cat "$work"/program/LOG[0-9]*.TXT 2>/dev/null | wc -l
 records_written | awk -F'\t' '
   { if (NF != 10) other++; if ($6 == "203.0.113.66") forged++ }
   END { printf "records of other than ten fields: %d; records for the forged address: %d\n", other, forged }'
+# ---- clock change: what was notified ----
+if [[ -n $spring_forward_at ]]; then
+  echo "the clock sprang forward $((spring_forward_at - start_time)) s into the measured time"
+  # dbus-monitor writes each call's time on its first line, then its arguments:
+  # the third text is the summary.
+  awk -v start="$start_time" '
+    /^method call / { split($3, t, "="); at = t[2] - start; n = 0; next }
+    /^   string / && ++n == 3 && $0 == "   string \"KiwiSDR Not Responding\"" {
+      count++; times = times sprintf(" %.1f", at)
+    }
+    END { printf "\"KiwiSDR Not Responding\" notified: %d times%s\n", count, count ? " (at" times " s)" : "" }' \
+    "$work/notices.txt"
+fi
+# ---- end of clock change ----

@@ -1,7 +1,5 @@
 #include "platform/TimeValue.h"
 
-#include <QTimeZone>
-
 namespace TimeValue {
 
 double fromDateTime(const QDateTime &moment)
@@ -15,19 +13,9 @@ QDateTime toDateTime(double timeValue)
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
-double localFromDateTime(const QDateTime &moment)
-{
-    return fromDateTime(moment) + moment.offsetFromUtc();
-}
-
 double now()
 {
     return fromDateTime(QDateTime::currentDateTimeUtc());
-}
-
-double localNow()
-{
-    return localFromDateTime(QDateTime::currentDateTime());
 }
 
 } // namespace TimeValue

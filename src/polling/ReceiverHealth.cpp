@@ -47,9 +47,7 @@ QString waitingText()
 
 QString noReplyText(double last, double now)
 {
-    // The time value already counts local wall-clock seconds, so read its
-    // calendar fields back without any further zone shift.
-    const QDateTime local = TimeValue::toDateTime(last);
+    const QDateTime local = TimeValue::toDateTime(last).toLocalTime();
     const QLocale locale;
     const qint64 since = TextUtil::toInteger(now - last);
     return QLatin1String("No reply since ") + locale.toString(local.date(), QLocale::ShortFormat)

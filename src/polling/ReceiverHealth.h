@@ -12,7 +12,8 @@ inline constexpr double silentAfterSeconds = 60.0;
 
 enum class Judgement { Ok, WaitingForFirstReply, Silent };
 
-// last and now are seconds on the local wall-clock scale; last 0 = never.
+// last and now are time values (seconds since 1904 UTC), a scale that a
+// change of the local UTC offset does not move; last 0 = never.
 Judgement judge(double last, double now);
 
 // "####.0" of days, hours or minutes, with the unit.
@@ -20,7 +21,7 @@ QString uptimeText(qint64 uptimeSeconds);
 
 QString okText(const KiwiSDRClass &state);
 QString waitingText();
-// last is a local wall-clock time value (seconds since 1904).
+// Shows the moment last (a time value) in local date and time.
 QString noReplyText(double last, double now);
 
 // The header row: address + ": " + port + " " + status text.

@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QTextDocument>
 #include <QPlainTextEdit>
-#include <QTimeZone>
 
 namespace {
 
@@ -35,31 +34,6 @@ T entryOr(const QList<T> &list, qint64 index, T fallback)
 bool isTrackedChannel(qint64 channel)
 {
     return channel >= 0 && channel < KiwiSDRClass::tunedChannels;
-}
-
-// The same moment on the local wall-clock scale of the last-reply times.
-// Qt's own zone tables answer this without asking the C library to re-read
-// the zone file, which it otherwise does on every call. The offset holds
-// from the moment it was found up to the zone's next transition, so it is
-// looked up again only when a moment falls outside that stretch.
-double localTimeValue(const QDateTime &moment)
-{
-    static const QTimeZone systemZone = QTimeZone::systemTimeZone();
-    static qint64 validFromMs = 1;
-    static qint64 validUntilMs = 0;
-    static int offsetSeconds = 0;
-    const QDateTime utc = moment.toUTC();
-    const qint64 ms = utc.toMSecsSinceEpoch();
-    if (ms < validFromMs || ms >= validUntilMs) {
-        offsetSeconds = systemZone.offsetFromUtc(utc);
-        const QTimeZone::OffsetData next = systemZone.nextTransition(utc);
-        validFromMs = ms;
-        if (next.atUtc.isValid())
-            validUntilMs = next.atUtc.toMSecsSinceEpoch();
-        else // no further transition, or a zone that cannot tell: found again each time
-            validUntilMs = systemZone.hasTransitions() ? std::numeric_limits<qint64>::max() : ms;
-    }
-    return TimeValue::fromDateTime(utc) + offsetSeconds;
 }
 
 // Stores the slot's channel count, cut to the rows the Main tab has; false
@@ -158,7 +132,8 @@ void Window1::ProcessReceiver(qint64 slot, const QJsonObject &object)
     if (tracked && !ShouldIgnore(kHz, entry.address))
         CheckAlarms(slot, entry.channel, kHz);
     const QDateTime now = pollingNow();
-    settings.lastReceivedStatusTimestamp[slot] = localTimeValue(now);
+    const double timeValue = TimeValue::fromDateTime(now);
+    settings.lastReceivedStatusTimestamp[slot] = timeValue;
 
     if (!tracked)
         return;
@@ -170,7 +145,6 @@ void Window1::ProcessReceiver(qint64 slot, const QJsonObject &object)
         return;
 
     const QDateTime utc = now.toUTC();
-    const double timeValue = TimeValue::fromDateTime(utc);
     QString line = ConnectionLog::changeLine(utc, entry);
     TunedFreqClass &tuning = receiver.receiverTunings[channel];
     if (kHz <= 0.0) {
@@ -287,7 +261,10 @@ void Window1::CheckKiwiStatus(qint64 slot)
     App &settings = app();
     if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
         return;
-    const double now = localTimeValue(pollingNow());
+    // Time values, not local wall-clock seconds: a daylight-saving change
+    // would otherwise make every receiver look an hour silent, or a silent
+    // one answer for an hour.
+    const double now = TimeValue::fromDateTime(pollingNow());
     const double last = settings.lastReceivedStatusTimestamp[slot];
     QString status;
     switch (ReceiverHealth::judge(last, now)) {

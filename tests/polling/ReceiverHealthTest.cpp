@@ -2,6 +2,7 @@
 #include "polling/KiwiSDRClass.h"
 #include "polling/ReceiverHealth.h"
 #include "support/ScopedDefaultLocale.h"
+#include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,12 @@ TEST(ReceiverHealth, OkTextSeparators)
               "Status OK  GPS:0 0 0 0  uptime: .0 minutes   SNR: 0 0   ");
 }
 
-TEST(ReceiverHealth, NoReplyTextTruncatesSeconds)
+TEST(ReceiverHealth, NoReplyTextTruncatesSecondsAndShowsLocalTime)
 {
     const ScopedDefaultLocale locale(ScopedDefaultLocale::usEnglish());
+    const ScopedTimeZone zone("Europe/Berlin");
     const double last = TimeValue::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
-    const QString text = ReceiverHealth::noReplyText(last, last + 60.7);
-    EXPECT_TRUE(text.startsWith("No reply since ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("  60 seconds")) << text.toStdString();
-    EXPECT_TRUE(text.contains("3/4/26  5:06")) << text.toStdString();
+    EXPECT_EQ(ReceiverHealth::noReplyText(last, last + 60.7), "No reply since 3/4/26  6:06 AM  60 seconds");
 }
 
 TEST(ReceiverHealth, HeaderRow)

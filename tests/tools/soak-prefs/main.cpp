@@ -21,7 +21,9 @@ int main(int argc, char **argv)
                                      QStringLiteral("seconds"), QStringLiteral("1"));
     const QCommandLineOption checkVersion(QStringLiteral("check-version"),
                                           QStringLiteral("Leave the start-up version check on."));
-    parser.addOptions({firstPort, count, seconds, checkVersion});
+    const QCommandLineOption checkStatus(QStringLiteral("check-status"),
+                                         QStringLiteral("Turn receiver-status notices on (the Setup tab's \"Status\")."));
+    parser.addOptions({firstPort, count, seconds, checkVersion, checkStatus});
     parser.process(application);
 
     const int receivers = qBound<int>(1, parser.value(count).toInt(), App::maxReceivers);
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
     application.numberOfKiwiSDR = receivers;
     application.updateSecs = parser.value(seconds).toInt();
     application.noUpdateCheck = !parser.isSet(checkVersion);
+    application.prefsCheckStatusAndAlarm = parser.isSet(checkStatus);
     application.WritePrefs();
     QTextStream(stdout) << "Wrote preferences for " << receivers << " receivers" << Qt::endl;
     return 0;
