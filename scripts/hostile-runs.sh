@@ -54,3 +54,7 @@ run usage-normal-200m SOAK_KINDS=good SOAK_USAGE_FILE=normal
 # A favourites file with a 1 MB name, shown in the favourites window that
 # the DX-label editor's "Edit Favorites" opens, resized and scrolled.
 run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000
+# The editor reads a directory of 3,700 mixed-script names of 1,030
+# characters, then opens its receiver pop-up every 6 s: how long each opening
+# took, and the good receiver's polls meanwhile.
+run directory-long-names SOAK_KINDS=good SOAK_DIRECTORY_LONG_NAMES=3700
