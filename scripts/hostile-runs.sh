@@ -67,3 +67,7 @@ run interim-heads-ranking SOAK_KINDS=good SOAK_RANKING_LONG=name SOAK_RANKING_IN
 # With receiver-status notices on, the program's clock springs forward 20 s
 # into the run (a made-up zone): no answering receiver may be reported silent.
 run clock-change SOAK_KINDS=good SOAK_SPRING_FORWARD_AT=20
+# The editor reads a directory of 3,700 mixed-script names of 1,030
+# characters, then opens its receiver pop-up every 6 s: how long each opening
+# took, and the good receiver's polls meanwhile.
+run directory-long-names SOAK_KINDS=good SOAK_DIRECTORY_LONG_NAMES=3700

@@ -153,6 +153,19 @@ if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} || -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; 
     farm_options+=(--directory-linefeeds "$SOAK_DIRECTORY_LINEFEEDS")
   fi
 fi
+# ---- directory-long-names ----
+# SOAK_DIRECTORY_LONG_NAMES serves a directory page of that many
+# mixed-script receiver names of 1,030 characters; the editor, opened at 6 s,
+# opens and closes its receiver pop-up by turns every 3 s and says how long
+# each opening took, until its list was drawn.
+if [[ -n ${SOAK_DIRECTORY_LONG_NAMES:-} ]]; then
+  directory_port=$((first_port - 1))
+  farm_options+=(--directory-port "$directory_port" --directory-long-names "$SOAK_DIRECTORY_LONG_NAMES")
+  cp "$build"/dx-editor-run "$work/program/"
+  program=("$work/program/dx-editor-run" --directory-url "http://127.0.0.1:$directory_port/public/"
+           --open-after-ms 6000 --popup-every-ms 3000)
+fi
+# ---- end of directory-long-names ----
 if [[ -n $ranking_long ]]; then
   ranking_port=$((first_port - 3))
   farm_options+=(--ranking-port "$ranking_port" --ranking-long "$ranking_long"

@@ -50,10 +50,12 @@ enum class TextEncoding {
 QString messageText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
 
 // A label's name, notes or parameters is a few words a person typed; the
-// editor shows the whole of each in a cell and an edit field, and sends the
-// name and notes back on a change. A label with a longer text is not listed:
-// shown cut, a change to any other of its fields would send the cut text.
-// Well below the edit fields' own limit of 32,767 characters.
+// editor's list holds the whole of each and draws it cut to the shown bound
+// (TextUtil::shortened), its edit field holds it whole, and a change sends
+// the name and notes back whole. A label with a longer text is not listed:
+// an edit field cuts its text at 32,767 characters, and a change to any
+// other of the label's fields would then send the cut text. Kept well below
+// that limit, as no typed label comes near it.
 inline constexpr qsizetype maxTextCharacters = 4096;
 
 // A label left out of the rows, and why.

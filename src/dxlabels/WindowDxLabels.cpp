@@ -5,6 +5,7 @@
 #include "dxlabels/DxAddressField.h"
 #include "dxlabels/DxLabelRows.h"
 #include "mainwindow/ListBox.h"
+#include "mainwindow/PopupMenu.h"
 #include "platform/TextUtil.h"
 
 #include <QCheckBox>
@@ -64,6 +65,13 @@ void label(QWidget *window, const char *name, int left, int top, int width, cons
     caption->setAlignment(align | Qt::AlignVCenter);
 }
 
+QComboBox *popupMenu(QWidget *window, const char *name, int left, int top, int width, int height)
+{
+    auto *popup = place<QComboBox>(window, name, left, top, width, height);
+    PopupMenu::setUp(*popup);
+    return popup;
+}
+
 ListBox *listBox(QWidget *window, const char *name, int left, int top, int width, int height, int columns)
 {
     auto *list = new ListBox(window, columns);
@@ -98,12 +106,12 @@ WindowDxLabels::WindowDxLabels(QWidget *parent)
                     label(this, "Label5", 383, 492, 45, "Name:"), label(this, "Label6", 30, 525, 55, "Offset:"),
                     label(this, "Label7", 383, 525, 45, "Notes:"), field(this, "TextFieldGID", 63, 491, 50)))
     , TextFieldFreq(field(this, "TextFieldFreq", 155, 491, 80))
-    , PopupMenuMode(place<QComboBox>(this, "PopupMenuMode", 247, 491, 124, 20))
+    , PopupMenuMode(popupMenu(this, "PopupMenuMode", 247, 491, 124, 20))
     , TextFieldName(field(this, "TextFieldName", 433, 491, 196))
     , TextFieldLow(field(this, "TextFieldLow", 691, 489, 50))
     , TextFieldHigh(field(this, "TextFieldHigh", 818, 489, 50))
     , TextFieldOffset(field(this, "TextFieldOffset", 75, 524, 50))
-    , PopupMenuType(place<QComboBox>(this, "PopupMenuType", 155, 525, 125, 20))
+    , PopupMenuType(popupMenu(this, "PopupMenuType", 155, 525, 125, 20))
     , TextFieldNotes(field(this, "TextFieldNotes", 440, 525, 392))
     , PushButtonModify(button(this, "PushButtonModify", 30, 557, 80, "Modify"))
     , PushButtonAdd(button(this, "PushButtonAdd", 134, 557, 80, "Add"))
@@ -115,7 +123,7 @@ WindowDxLabels::WindowDxLabels(QWidget *parent)
     , TextFieldRangeHigh(field(this, "TextFieldRangeHigh", 230, 119, 80))
     , PopupMenuKiwiList((label(this, "Label9", 318, 120, 40, "kHz"),
                          label(this, "Label10", 198, 120, 20, "-", Qt::AlignHCenter),
-                         place<QComboBox>(this, "PopupMenuKiwiList", 20, 77, 399, 20)))
+                         popupMenu(this, "PopupMenuKiwiList", 20, 77, 399, 20)))
     , PushButtonFavorites(button(this, "PushButtonFavorites", 454, 77, 120, "Edit Favorites"))
 {
     closeLimit = new QTimer(this);

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "mainwindow/AnchorLayout.h"
+#include "mainwindow/PopupMenu.h"
 #include "polling/MyHTTPSocket.h"
 #include "polling/MyHTTPStatusSocket.h"
 
@@ -57,7 +58,9 @@ QLineEdit *textField(QWidget *page, const char *name)
 
 QComboBox *popupMenu(QWidget *page, const char *name)
 {
-    return named(new QComboBox(page), name);
+    auto *popup = named(new QComboBox(page), name);
+    PopupMenu::setUp(*popup);
+    return popup;
 }
 
 // The charts take no focus: the Graphs tab's space key belongs to the page.

@@ -4,8 +4,12 @@
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/Window1.h"
+#include "platform/TextUtil.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/HangBound.h"
+#include "support/MixedScriptNames.h"
+#include "support/PopupClick.h"
+#include "support/ReadRowsModel.h"
 #include "support/RoundTrip.h"
 #include "support/SettingsReset.h"
 
@@ -139,6 +143,47 @@ TEST_F(DirectoryPopupTest, EntriesAreListedWhateverTheirPort)
         EXPECT_EQ(editor.TextFieldPort->text(), QString::fromLatin1(row.port)) << row.address;
     }
     EXPECT_EQ(app().prefsPortMarkers, QStringLiteral("70000"));
+}
+
+// A directory of hundreds of long mixed-script names: each is listed cut;
+// a click opens the pop-up on the chosen receiver, asking only for the rows
+// it shows, and the keys choose another.
+TEST_F(DirectoryPopupTest, LongMixedScriptDirectoryOpensOnAClickAndTheKeysChoose)
+{
+    constexpr int count = 400;
+    server.setReceivers(MixedScriptNames::directory<FakeDirectoryServer::Receiver>(count));
+    WindowDxLabels &editor = windowDxLabels();
+    QComboBox &popup = *editor.PopupMenuKiwiList;
+    // Before the page arrives: the directory fills this model.
+    auto *model = new ReadRowsModel(&popup);
+    popup.setModel(model);
+    EVENTUALLY_EQ(popup.count(), count);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, hangBoundMs));
+    const int last = count - 1;
+    EXPECT_EQ(popup.itemText(last), TextUtil::shortened(MixedScriptNames::name(last)));
+    EXPECT_EQ(popup.itemText(last).size(), TextUtil::shownCharacters + qsizetype(sizeof("... (1030 characters)") - 1));
+    const auto shownRowsAtMost = std::size_t(2 * popup.maxVisibleItems());
+
+    model->forgetReadRows();
+    ASSERT_TRUE(openByClick(popup));
+    EXPECT_LE(model->readRows(), shownRowsAtMost) << "of " << count;
+    EXPECT_LE(popup.view()->window()->width(), popup.width()) << "widened to its items";
+    EXPECT_EQ(popup.view()->currentIndex().row(), 0);
+    QTest::keyClick(popup.view(), Qt::Key_End);
+    QTest::keyClick(popup.view(), Qt::Key_Return);
+    EVENTUALLY_TRUE(!popup.view()->isVisible());
+    EXPECT_EQ(popup.currentIndex(), last);
+    EXPECT_EQ(editor.TextFieldAddress->text(), QStringLiteral("192.0.2.%1").arg(1 + last % 250));
+    EXPECT_EQ(editor.TextFieldPort->text(), QString::number(8073 + last));
+
+    // Opened again, it shows the chosen receiver.
+    model->forgetReadRows();
+    ASSERT_TRUE(openByClick(popup));
+    EXPECT_LE(model->readRows(), shownRowsAtMost) << "of " << count;
+    const QAbstractItemView &list = *popup.view();
+    EXPECT_EQ(list.currentIndex().row(), last);
+    EXPECT_TRUE(rowIsShown(list, list.currentIndex()));
+    EXPECT_TRUE(closeByEscape(popup));
 }
 
 TEST_F(DirectoryPopupTest, FailedDownloadShowsTheMessageAndKeepsTheFields)

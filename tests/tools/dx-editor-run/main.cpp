@@ -16,6 +16,8 @@
 #include <QAbstractItemView>
 #include <QCommandLineParser>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
@@ -23,6 +25,52 @@
 #include <QUrl>
 
 #include <algorithm>
+
+namespace {
+
+// Says how long each opening of a pop-up took: from the call that opens it
+// until its list's rows have been drawn.
+class PopupOpeningTimer : public QObject
+{
+public:
+    void start(QComboBox &popup)
+    {
+        m_rows = popup.view()->viewport();
+        m_rows->installEventFilter(this);
+        m_clock.start();
+        m_at = double(m_sinceStart.elapsed()) / 1000;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_rows && event->type() == QEvent::Paint) {
+            m_rows->removeEventFilter(this);
+            // Handled once the paint that comes now is over.
+            QTimer::singleShot(0, this, [this] {
+                QTextStream(stdout) << "dx-editor-run: pop-up opening " << ++m_openings << ", " << m_at
+                                    << " s after the start, took " << m_clock.elapsed() << " ms" << Qt::endl;
+            });
+        }
+        return false;
+    }
+
+private:
+    static QElapsedTimer started()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }
+
+    QPointer<QWidget> m_rows;
+    QElapsedTimer m_sinceStart = started();
+    QElapsedTimer m_clock;
+    double m_at = 0;
+    int m_openings = 0;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -66,13 +114,16 @@ int main(int argc, char **argv)
     // What a user does with the open editor, over and over: the clicks'
     // own calls, made on the editor of the moment.
     QTimer popupTimer;
-    QObject::connect(&popupTimer, &QTimer::timeout, &application, [] {
+    PopupOpeningTimer openingTimer;
+    QObject::connect(&popupTimer, &QTimer::timeout, &application, [&openingTimer] {
         if (WindowDxLabels *editor = existingWindowDxLabels()) {
             QComboBox *popup = editor->PopupMenuKiwiList;
-            if (popup->view()->isVisible())
+            if (popup->view()->isVisible()) {
                 popup->hidePopup();
-            else
+            } else {
+                openingTimer.start(*popup);
                 popup->showPopup();
+            }
         }
     });
     QTimer labelTimer;

@@ -13,6 +13,7 @@
 #include "support/FakeReceiver.h"
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiverSnr.h"
+#include "support/MixedScriptNames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -329,6 +330,12 @@ int main(int argc, char **argv)
         {firstPort, count, changes, stepMs, kindList, statsFile, versionWord, directoryLineFeeds, directoryNameBytes,
          directoryPort});
     parser.addOptions(rankingOptions());
+    const QCommandLineOption directoryLongNames(
+        QStringLiteral("directory-long-names"),
+        QStringLiteral("Also serve a receiver directory page of this many mixed-script names of 1,030 characters, "
+                       "at http://127.0.0.1:<directory-port>/public/."),
+        QStringLiteral("count"));
+    parser.addOption(directoryLongNames);
     parser.process(application);
 
     std::vector<const Kind *> kindOf;
@@ -404,10 +411,17 @@ int main(int argc, char **argv)
     }
 
     FakeReceiver directoryServer;
-    if (parser.isSet(directoryLineFeeds) || parser.isSet(directoryNameBytes)) {
+    if (parser.isSet(directoryLineFeeds) || parser.isSet(directoryNameBytes) || parser.isSet(directoryLongNames)) {
         FakeReceiver::Response page;
         QString what;
-        if (parser.isSet(directoryNameBytes)) {
+        if (parser.isSet(directoryLongNames)) {
+            const int names = parser.value(directoryLongNames).toInt();
+            page.body = FakeDirectoryServer::pageFor(MixedScriptNames::directory<FakeDirectoryServer::Receiver>(names));
+            what = QStringLiteral("of %1 mixed-script names of %2 characters (%3 bytes)")
+                       .arg(names)
+                       .arg(MixedScriptNames::reportedCharacters)
+                       .arg(page.body.size());
+        } else if (parser.isSet(directoryNameBytes)) {
             // Addresses in the documentation range: nothing connects to them.
             const QByteArray name(parser.value(directoryNameBytes).toLongLong(), 'n');
             page.body = FakeDirectoryServer::pageFor({{name, "192.0.2.1:8073"}, {"Short name", "192.0.2.2:8073"}});
