@@ -70,6 +70,7 @@ protected:
             FakeReceiver::Response reply;
             reply.body = oversize;
             receiver.setOverride("/snr", reply);
+            answerNoPolls(receiver);
             setReceivers({QStringLiteral("127.0.0.1")}, {QString::number(receiver.port())});
             open();
             window->InitSetup();

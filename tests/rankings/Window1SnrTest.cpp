@@ -1,10 +1,13 @@
 #include "mainwindow/WindowFixture.h"
+#include "platform/TextUtil.h"
 #include "rankings/SnrGraphingClass.h"
 #include "rankings/SnrSocket.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QSignalSpy>
 
 namespace {
