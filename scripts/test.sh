@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test twice:
-# once in a normal build and once under AddressSanitizer and UBSan. Each
-# build is configured with every option it relies on, whatever its folder
-# held before, and a run that finds no test fails. TEST_JOBS sets how many
+# Installs what is missing, builds everything and runs every test, one test
+# a process, twice: once in a normal build and once under AddressSanitizer
+# and UBSan. Each test program of the normal build then also runs whole, in
+# one process and a shuffled order, so a test that leaves something behind
+# for the next one fails here though it passes alone; the order's seed is
+# printed, and TEST_SEED=<seed> runs the same order again. Each build is
+# configured with every option it relies on, whatever its folder held
+# before, and a run that finds no test fails. TEST_JOBS sets how many
 # compile and test jobs run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +28,29 @@ build_and_test() {
   dbus-run-session -- ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
+# Every test program of a build, each whole in one process, in the order the
+# seed shuffles them into; all programs run, and any failure fails the run.
+run_whole_shuffled() {
+  local dir=$1 seed=$2 failed=()
+  local programs=("$dir"/tests/test_*)
+  [[ -x ${programs[0]} ]] || { echo "no test program in $dir/tests" >&2; return 1; }
+  for program in "${programs[@]}"; do
+    echo "-- $program --gtest_shuffle --gtest_random_seed=$seed"
+    "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 || failed+=("$program")
+  done
+  if ((${#failed[@]})); then
+    echo "failed whole and shuffled with seed $seed: ${failed[*]}" >&2
+    return 1
+  fi
+}
+
 echo "== normal build =="
 build_and_test build "${normal_build_options[@]}"
+
+# GoogleTest's seeds run from 1 to 99999.
+seed=${TEST_SEED:-$((RANDOM % 99999 + 1))}
+echo "== normal build, each test program whole, shuffled (TEST_SEED=$seed) =="
+dbus-run-session -- bash -c "$(declare -f run_whole_shuffled); run_whole_shuffled build $seed"
 
 echo "== sanitizer build =="
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCH=OFF \

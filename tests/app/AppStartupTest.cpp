@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/PrefsFile.h"
+#include "app/VersionCheck.h"
 #include "mainwindow/Window1.h"
 #include "platform/QuitSignals.h"
 #include "support/HangBound.h"
@@ -41,6 +42,8 @@ protected:
     }
     void TearDown() override
     {
+        // A version check still under way would answer into a later test.
+        EXPECT_TRUE(eventually([] { return app().findChildren<VersionCheck *>().isEmpty(); }));
         resetSettings();
         app().versionServer = previousVersionServer;
         checkItem->setChecked(checkItemWasChecked);

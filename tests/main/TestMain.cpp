@@ -2,6 +2,7 @@
 #include "dxlabels/KiwiListClass.h"
 #include "mainwindow/Window1.h"
 #include "platform/Folders.h"
+#include "support/LeftBehindCheck.h"
 #include "support/QtWarningCheck.h"
 #include "support/RecordingNotifier.h"
 #include "support/SettingsReset.h"
@@ -40,5 +41,7 @@ int main(int argc, char **argv)
     resetSettings();
     // A Qt warning that marks a fault fails the test that caused it.
     const QtWarningCheck warningCheck;
+    // What a test leaves behind fails it, and is put back before the next.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftBehindCheck);
     return RUN_ALL_TESTS();
 }

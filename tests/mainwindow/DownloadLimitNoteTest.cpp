@@ -90,6 +90,7 @@ protected:
             FakeReceiver::Response reply;
             reply.body = oversize;
             receiver.setOverride("/snr", reply);
+            answerNoPolls(receiver);
             const quint16 port = GetParam().reply == Reply::Oversize ? receiver.port() : endlessHeads.port();
             setReceivers({QStringLiteral("127.0.0.1")}, {QString::number(port)});
             open();

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "mainwindow/Window1.h"
+#include "support/FakeReceiver.h"
 #include "support/SettingsReset.h"
 
 #include <QSignalBlocker>
@@ -48,6 +49,20 @@ protected:
             ports << sinkPort(i);
         }
         setReceivers(addresses, ports);
+    }
+
+    // For a fake receiver of the test's that the window polls too (for its
+    // SNR history, say): its /users and /status go unanswered, as the
+    // listeners' do. The program hands a polling reply to its one main
+    // window, window1(), not to this test's: a reply would open that window
+    // beside this one, shown and polling, for the tests after this one. A
+    // receiver whose address carries a path is polled below it.
+    static void answerNoPolls(FakeReceiver &receiver, const QByteArray &below = {})
+    {
+        FakeReceiver::Response never;
+        never.noAnswer = true;
+        receiver.setOverride(below + "/users", never);
+        receiver.setOverride(below + "/status", never);
     }
 
     Window1 &open()

@@ -54,7 +54,7 @@ TEST_F(PollingFixture, BadUsersLinesAreReportedAndSkipped)
     int second = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        startAfresh();
         configureReceivers(1);
         kiwi(0).setOverride("/users", body(c.line + '\n'));
         tickAndWaitAll(t0.addSecs(second += 5));
@@ -112,7 +112,7 @@ TEST_F(PollingFixture, LinesPastTheLongestReceiverLineAreNotRead)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        startAfresh();
         configureReceivers(1);
         const QString line = lineOf(c.length);
         ASSERT_EQ(line.size(), c.length);

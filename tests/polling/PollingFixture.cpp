@@ -14,10 +14,14 @@ void PollingFixture::SetUp()
     window.Timer1()->stop(); // the test drives every tick
     m_previousProgramFolder = Folders::programFolder();
     Folders::setProgramFolderForTesting(programFolder.path());
+    window.setPollingClock([this] { return m_now; });
+    startAfresh();
+}
+
+void PollingFixture::startAfresh()
+{
     m_notifier = &installRecordingNotifier();
     m_now = t0;
-    window.setPollingClock([this] { return m_now; });
-
     // A fresh window state for every test: the slots, the lists, the Debug text.
     for (KiwiSDRClass &state : window.KiwiSDR) {
         state = KiwiSDRClass();

@@ -27,6 +27,9 @@ class PollingFixture : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The window's state, the clock and the settings as SetUp leaves them,
+    // for a test that runs one case after another.
+    void startAfresh();
 
     // Starts count fake receivers and configures them as slots 0..count-1.
     void configureReceivers(int count, bool save = true, bool notifyLogon = true,

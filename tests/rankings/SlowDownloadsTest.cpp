@@ -132,6 +132,7 @@ TEST_F(SlowDownloads, SnrHistoryRefreshedAndWindowClosed)
         SlowLinkGate rest;
         FakeReceiver kiwi;
         ASSERT_TRUE(kiwi.start());
+        answerNoPolls(kiwi);
         FakeReceiver::Response response;
         response.body = FakeReceiverSnr::body(history);
         response.slowLink = SlowLink{-1, peer.closeInstead, &rest};

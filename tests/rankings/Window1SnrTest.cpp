@@ -1,10 +1,13 @@
 #include "mainwindow/WindowFixture.h"
+#include "platform/TextUtil.h"
 #include "rankings/SnrGraphingClass.h"
 #include "rankings/SnrSocket.h"
 #include "support/FakeReceiver.h"
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QSignalSpy>
 
 namespace {
@@ -27,6 +30,8 @@ protected:
         ASSERT_TRUE(second.start());
         FakeReceiverSnr::serve(first, levelHistory(4, 11));
         FakeReceiverSnr::serve(second, levelHistory(6, 22));
+        answerNoPolls(first);
+        answerNoPolls(second);
         setReceivers({"127.0.0.1", "127.0.0.1"},
                      {QString::number(first.port()), QString::number(second.port())});
     }
@@ -95,3 +100,50 @@ TEST_F(SnrTab, EmptyPopUpSendsNothing)
     EXPECT_EQ(failures.count(), 0);
 }
 
+// A receiver whose address and port run past what a pop-up item shows: the
+// item is drawn cut, and choosing it asks for the history at the whole
+// address. The address is the fake's own with a long path, so the request
+// still reaches 127.0.0.1 and the fake sees the path it was asked for.
+TEST_F(SnrTab, ChoosingAReceiverWithALongAddressAsksTheWholeAddress)
+{
+    const QString port = QString::number(first.port());
+    const QString address = "127.0.0.1:" + port + "/" + QString(1100, QLatin1Char('p'));
+    const QByteArray below = "/" + QByteArray(1100, 'p') + ":" + port.toLatin1();
+    const QByteArray wholePath = below + "/snr";
+    answerNoPolls(first, below);
+    first.setHandler(wholePath, [body = FakeReceiverSnr::body(levelHistory(3, 33))](const FakeReceiver::Request &) {
+        return FakeReceiver::Response{200, "application/json", body};
+    });
+    setReceivers({address, "127.0.0.1"}, {port, QString::number(second.port())});
+    open();
+    window->show();
+    showPage(Window1::SnrPage);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), hangBoundMs));
+    window->InitSetup();
+    QComboBox *popup = window->PopupMenuSNRsKiwiSelect();
+    ASSERT_EQ(popup->count(), 2);
+    ASSERT_GT(popup->itemData(0).toString().size(), TextUtil::shownCharacters);
+    ASSERT_EQ(popup->itemText(0), TextUtil::shortened(address + ":" + port)) << "the item is drawn cut";
+    EVENTUALLY_EQ(canvas()->snrArray.size(), 6); // the last receiver's, asked at start
+
+    QList<QByteArray> asked;
+    QObject::connect(&first, &FakeReceiver::requestReceived, &first, [&](const QByteArray &path) {
+        if (path.endsWith("/snr"))
+            asked << path;
+    });
+    QTest::mouseClick(popup, Qt::LeftButton);
+    QAbstractItemView *items = popup->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(items->window(), hangBoundMs));
+    ASSERT_EQ(items->currentIndex().row(), 1);
+    // The list ignores a click that comes just after it opened; a user's keys
+    // it takes at once.
+    QTest::keyClick(items, Qt::Key_Up);
+    QTest::keyClick(items, Qt::Key_Return);
+    EXPECT_FALSE(items->isVisible());
+    EXPECT_EQ(popup->currentIndex(), 0);
+
+    EVENTUALLY_TRUE(!asked.isEmpty());
+    EXPECT_EQ(asked, QList<QByteArray>{wholePath});
+    EVENTUALLY_EQ(canvas()->snrArray.size(), 3);
+    EXPECT_EQ(canvas()->snrArray.first().snr0_30000, 33);
+}

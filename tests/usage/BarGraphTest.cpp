@@ -1,3 +1,4 @@
+#include "platform/TextUtil.h"
 #include "usage/BarChart.h"
 #include "usage/BarGraphClass.h"
 
@@ -100,6 +101,30 @@ TEST(BarGraphClassTest, DrawsKeepsAndCopiesItsPicture)
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(600, 100));
+}
+
+// A title far longer than a chart has room for (a receiver's address from
+// the settings) is drawn as its shown start: the picture is the one of a
+// chart titled with the cut text. The title runs along the chart's side,
+// centred, so a text that does not repeat shows other characters whole.
+TEST(BarGraphClassTest, DrawsALongTitleCut)
+{
+    QString title;
+    for (int i = 0; title.size() <= TextUtil::shownCharacters + 100; ++i)
+        title += QString::number(i) + QLatin1Char('.');
+    const QString shown = TextUtil::shortened(title);
+    ASSERT_NE(shown, title);
+    BarGraphClass view;
+    view.resize(786, 100);
+    const QDateTime start = utc(2024, 3, 6, 15);
+    const QList<double> bins(144, 1.0);
+    const QImage cut = BarChart::render(view.size(), start, bins, 144, 1, shown);
+    ASSERT_TRUE(cut != BarChart::render(view.size(), start, bins, 144, 1, title))
+        << "this title draws the same whole and cut";
+
+    view.DrawGraph(start, bins, 144, 600, 1, title);
+    EXPECT_TRUE(view.thePicture == cut) << "the chart draws another title than the cut one";
+    EXPECT_EQ(view.accessibleName(), shown);
 }
 
 TEST(BarGraphClassTest, BinsComeFromTheFileOrStayEmpty)

@@ -138,40 +138,52 @@ TEST_F(UsageWindowTest, PipeInPlaceOfARecordFileIsSkippedAndReported)
     EXPECT_TRUE(window->TextAreaDebug()->toPlainText().contains("Could not read " + ConnectionLog::recordFilePath(1)));
 }
 
-// How many times the Debug tab says that one line of the slot's file was
-// passed over as too long.
-qsizetype tooLongNotes(Window1 &window, qint64 slot)
+// The Debug tab's lines that say lines of the slot's file were passed over.
+QStringList skippedNotes(Window1 &window, qint64 slot)
 {
-    return window.TextAreaDebug()->toPlainText().count(
-        "Skipped 1 line of " + ConnectionLog::recordFilePath(slot)
-        + ": longer than 16028 bytes, the longest tuning record");
+    QStringList notes;
+    const QString file = ConnectionLog::recordFilePath(slot);
+    for (const QString &line : window.TextAreaDebug()->toPlainText().split(QLatin1Char('\n'))) {
+        if (line.startsWith("Skipped ") && line.contains(file))
+            notes << line;
+    }
+    return notes;
 }
 
-// A record of a 1 MB name (a file written before names were cut, or edited
-// by hand) and one of 40 KB: each press shows the records around them, and
-// says once per file what it left out.
+// The one line a press or redraw gives for the slot's file, `times` over.
+QStringList tooLongNotes(qint64 slot, int lines, int times)
+{
+    const QString note = QStringLiteral("Skipped %1 %2 of %3: longer than 16028 bytes, the longest tuning record")
+                             .arg(lines)
+                             .arg(lines == 1 ? "line" : "lines")
+                             .arg(ConnectionLog::recordFilePath(slot));
+    return QStringList(times, note);
+}
+
+// Records of a 1 MB name (a file written before names were cut, or edited
+// by hand) and others from just over the longest record to 40 KB: each press
+// shows the records around them, and says once per file how many it left out.
 TEST_F(UsageWindowTest, TooLongLinesAreLeftOutAndReportedOncePerFileAndClick)
 {
     configureReceivers(2);
     const double d = UsageFixture::day0();
     writeRecords(0, UsageFixture::slot0()
                         + UsageFixture::record(4, QByteArray(1024 * 1024, 'm'), "10.0.0.66", d + 100, d + 200)
+                        + UsageFixture::record(4, QByteArray(16'100, 'n'), "10.0.0.67", d + 300, d + 400)
                         + UsageFixture::slot1());
     writeRecords(1, UsageFixture::record(5, QByteArray(40'000, 'k'), "10.0.0.77", d, d + 9000)
-                        + UsageFixture::slot1());
+                        + UsageFixture::slot1()
+                        + UsageFixture::record(5, QByteArray(20'000, 'j'), "10.0.0.78", d, d + 9000));
     open();
-    generate(1, 0); // by name, all receivers
-    EXPECT_EQ(table(), QStringList({"alice = 00007358 seconds    2.04 hours",
-                                    "bob = 00003598 seconds    59.97 minutes",
-                                    "carol = 00000000 seconds    0 seconds",
-                                    "dave = 00000000 seconds    0 seconds"}));
-    EXPECT_EQ(tooLongNotes(*window, 0), 1);
-    EXPECT_EQ(tooLongNotes(*window, 1), 1);
-
-    generate(1, 0);
-    EXPECT_EQ(table().size(), 4);
-    EXPECT_EQ(tooLongNotes(*window, 0), 2);
-    EXPECT_EQ(tooLongNotes(*window, 1), 2);
+    for (const int clicks : {1, 2}) {
+        generate(1, 0); // by name, all receivers
+        EXPECT_EQ(table(), QStringList({"alice = 00007358 seconds    2.04 hours",
+                                        "bob = 00003598 seconds    59.97 minutes",
+                                        "carol = 00000000 seconds    0 seconds",
+                                        "dave = 00000000 seconds    0 seconds"}));
+        EXPECT_EQ(skippedNotes(*window, 0), tooLongNotes(0, 2, clicks));
+        EXPECT_EQ(skippedNotes(*window, 1), tooLongNotes(1, 2, clicks));
+    }
 }
 
 class GraphsWindowTest : public UsageWindowTest
@@ -301,9 +313,9 @@ TEST_F(GraphsWindowTest, OnlyKeysReachingTheTabPanelChangeTheGraphs)
     EXPECT_FALSE(window->BarGraphClass1(0)->thePicture.isNull());
 }
 
-// The same two records in range of the charts: a key in the tab panel
-// redraws from the records around them, and each redraw says once per file
-// what it left out.
+// Too-long records in range of the charts, one in one file and three in the
+// other: a key in the tab panel redraws from the records around them, and
+// each redraw says once per file how many it left out.
 TEST_F(GraphsWindowTest, KeyRedrawLeavesOutTooLongLinesAndReportsThemOncePerFile)
 {
     configureReceivers(2);
@@ -313,7 +325,9 @@ TEST_F(GraphsWindowTest, KeyRedrawLeavesOutTooLongLinesAndReportsThemOncePerFile
     writeRecords(0, UsageFixture::slot0()
                         + UsageFixture::record(5, QByteArray(1024 * 1024, 'm'), "10.0.0.66", d + 72000, d + 72300));
     writeRecords(1, UsageFixture::record(6, QByteArray(40'000, 'k'), "10.0.0.77", d + 78000, d + 78300)
-                        + UsageFixture::record(2, "erin", "10.0.0.5", d + 90000, d + 90300));
+                        + UsageFixture::record(6, QByteArray(16'100, 'n'), "10.0.0.78", d + 78000, d + 78300)
+                        + UsageFixture::record(2, "erin", "10.0.0.5", d + 90000, d + 90300)
+                        + UsageFixture::record(6, QByteArray(300'000, 'j'), "10.0.0.79", d + 80000, d + 80300));
     openWithClock();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), hangBoundMs));
@@ -323,15 +337,15 @@ TEST_F(GraphsWindowTest, KeyRedrawLeavesOutTooLongLinesAndReportsThemOncePerFile
     window->TabPanelMain()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), tabs);
 
-    for (const qsizetype redraws : {1, 2}) {
+    for (const int redraws : {1, 2}) {
         window->totalData.clear();
         QTest::keyClick(tabs, Qt::Key_PageDown);
         ASSERT_EQ(window->totalData.size(), 144);
         EXPECT_EQ(window->totalData.at(54), 1);
         EXPECT_EQ(window->totalData.at(60), 1);
         EXPECT_EQ(std::accumulate(window->totalData.cbegin(), window->totalData.cend(), 0.0), 2.0);
-        EXPECT_EQ(tooLongNotes(*window, 0), redraws);
-        EXPECT_EQ(tooLongNotes(*window, 1), redraws);
+        EXPECT_EQ(skippedNotes(*window, 0), tooLongNotes(0, 1, redraws));
+        EXPECT_EQ(skippedNotes(*window, 1), tooLongNotes(1, 3, redraws));
     }
 }
 

@@ -1,0 +1,243 @@
+#include "support/LeftBehindCheck.h"
+
+#include "app/App.h"
+#include "app/PrefsFile.h"
+#include "dxlabels/KiwiListClass.h"
+#include "mainwindow/Window1.h"
+#include "platform/Folders.h"
+#include "support/RecordingNotifier.h"
+#include "support/SettingsReset.h"
+#include "support/TestRunAddresses.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcessEnvironment>
+
+#include <ctime>
+
+namespace {
+
+const QStringList watchedFolders()
+{
+    return {Folders::programFolder(), Folders::documentsFolder(), Folders::preferencesFolder(),
+            Folders::applicationDataFolder()};
+}
+
+QStringList filesIn(const QStringList &folders)
+{
+    QStringList files;
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    return files;
+}
+
+// The TCP sockets of the whole machine, by inode, as "local -> remote (state)".
+QHash<quint64, QString> tcpSocketsOfTheMachine()
+{
+    QHash<quint64, QString> sockets;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10)
+                continue;
+            const bool listening = fields.at(3) == "0A";
+            sockets.insert(fields.at(9).toULongLong(),
+                           QString::fromLatin1(fields.at(1) + (listening ? " listening" : " to " + fields.at(2))));
+        }
+    }
+    return sockets;
+}
+
+// The inodes of the sockets this process holds open.
+QSet<quint64> socketInodesOfThisProcess()
+{
+    QSet<quint64> inodes;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        const qsizetype open = target.indexOf(QLatin1String("socket:["));
+        if (open >= 0)
+            inodes.insert(target.mid(open + 8).chopped(1).toULongLong());
+    }
+    return inodes;
+}
+
+QString describe(const QWidget *window)
+{
+    return QStringLiteral("%1 \"%2\" titled \"%3\"")
+        .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName(),
+             window->windowTitle().left(80));
+}
+
+QStringList changedVariables(const QString &before, const QString &after)
+{
+    const QStringList was = before.split(QLatin1Char('\n'));
+    const QStringList is = after.split(QLatin1Char('\n'));
+    QStringList changed;
+    for (const QString &entry : is) {
+        if (!was.contains(entry))
+            changed << entry.section(QLatin1Char('='), 0, 0);
+    }
+    for (const QString &entry : was) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        if (!is.contains(entry) && !changed.contains(name))
+            changed << name;
+    }
+    return changed;
+}
+
+QString valueIn(const QString &environment, const QString &name)
+{
+    for (const QString &entry : environment.split(QLatin1Char('\n'))) {
+        if (entry.section(QLatin1Char('='), 0, 0) == name)
+            return entry.section(QLatin1Char('='), 1);
+    }
+    return {};
+}
+
+bool isSetIn(const QString &environment, const QString &name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    const QStringList entries = environment.split(QLatin1Char('\n'));
+    return std::any_of(entries.begin(), entries.end(), [&](const QString &e) { return e.startsWith(prefix); });
+}
+
+} // namespace
+
+LeftBehindCheck::State LeftBehindCheck::current()
+{
+    State state;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        state.windows << window;
+    const App &settings = app();
+    state.settings = PrefsFile::encode(settings);
+    state.settings += QByteArray::number(settings.receiverArrayLength()) + ' '
+                      + QByteArray::number(settings.numberOfKiwiSDR) + ' '
+                      + QByteArray::number(QFile::exists(PrefsFile::path()));
+    QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+    environment.sort();
+    state.environment = environment.join(QLatin1Char('\n'));
+    state.locale = QLocale();
+    state.addresses = KiwiListClass::directoryUrl() + QLatin1Char(' ') + settings.versionServer;
+    state.folders = watchedFolders().join(QLatin1Char(' '));
+    state.files = filesIn(watchedFolders());
+    state.currentFolder = QDir::currentPath();
+    state.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
+    state.recordingNotifier = dynamic_cast<RecordingNotifier *>(&app().notifier()) != nullptr;
+    const QHash<quint64, QString> tcp = tcpSocketsOfTheMachine();
+    for (const quint64 inode : socketInodesOfThisProcess()) {
+        if (tcp.contains(inode))
+            state.tcpSockets.insert(inode);
+    }
+    return state;
+}
+
+QStringList LeftBehindCheck::leftBehind(const State &before, const State &after)
+{
+    QStringList found;
+    for (const QPointer<QWidget> &window : after.windows) {
+        if (!window)
+            continue;
+        if (window->isVisible())
+            found << QStringLiteral("a window still shown: ") + describe(window);
+        else if (qobject_cast<const Window1 *>(window.data()))
+            found << QStringLiteral("a main window still open (hidden), polling: ") + describe(window);
+    }
+    if (after.settings != before.settings)
+        found << QStringLiteral("the settings (or the preferences file) changed");
+    for (const QString &name : changedVariables(before.environment, after.environment))
+        found << QStringLiteral("the environment variable %1 changed").arg(name);
+    if (after.locale != before.locale)
+        found << QStringLiteral("the default locale is %1, was %2").arg(after.locale.name(), before.locale.name());
+    if (after.addresses != before.addresses)
+        found << QStringLiteral("the outside addresses are %1, were %2").arg(after.addresses, before.addresses);
+    if (after.folders != before.folders)
+        found << QStringLiteral("the program's folders are %1, were %2").arg(after.folders, before.folders);
+    for (const QString &file : after.files) {
+        if (!before.files.contains(file))
+            found << QStringLiteral("a file left: ") + file;
+    }
+    if (after.currentFolder != before.currentFolder)
+        found << QStringLiteral("the current folder is %1, was %2").arg(after.currentFolder, before.currentFolder);
+    if (after.overrideCursor && !before.overrideCursor)
+        found << QStringLiteral("an override cursor still set");
+    if (!after.recordingNotifier && before.recordingNotifier)
+        found << QStringLiteral("a notifier other than the recording one in place");
+    const QHash<quint64, QString> tcp = tcpSocketsOfTheMachine();
+    for (const quint64 inode : after.tcpSockets) {
+        if (!before.tcpSockets.contains(inode))
+            found << QStringLiteral("a TCP socket still open: ") + tcp.value(inode, QStringLiteral("(closed since)"));
+    }
+    return found;
+}
+
+void LeftBehindCheck::putBack(const State &before, const State &after)
+{
+    for (const QPointer<QWidget> &window : after.windows) {
+        if (window && qobject_cast<const Window1 *>(window.data()))
+            delete window.data();
+        else if (window && window->isVisible())
+            window->close();
+    }
+    for (const QString &name : changedVariables(before.environment, after.environment)) {
+        if (isSetIn(before.environment, name))
+            qputenv(qPrintable(name), valueIn(before.environment, name).toLocal8Bit());
+        else
+            qunsetenv(qPrintable(name));
+    }
+    tzset();
+    QLocale::setDefault(before.locale);
+    KiwiListClass::setDirectoryUrlForTesting(TestRunAddresses::directoryUrl);
+    app().versionServer = TestRunAddresses::versionServer;
+    QDir::setCurrent(before.currentFolder);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (!after.recordingNotifier)
+        installRecordingNotifier();
+    for (const QString &file : after.files) {
+        if (!before.files.contains(file)) {
+            if (QFileInfo(file).isDir())
+                QDir(file).removeRecursively();
+            else
+                QFile::remove(file);
+        }
+    }
+    resetSettings();
+}
+
+void LeftBehindCheck::OnTestStart(const ::testing::TestInfo &)
+{
+    m_before = current();
+}
+
+void LeftBehindCheck::OnTestEnd(const ::testing::TestInfo &)
+{
+    // Objects the test let go of with deleteLater are gone once the events
+    // that delete them have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const State after = current();
+    const QStringList found = leftBehind(m_before, after);
+    for (const QString &thing : found)
+        ADD_FAILURE() << "The test left behind " << thing.toStdString();
+    // Whatever it was, the next test starts without it.
+    putBack(m_before, after);
+    // The ranking list's address has no reader: it is put back every time.
+    Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
