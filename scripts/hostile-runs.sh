@@ -54,3 +54,8 @@ run usage-normal-200m SOAK_KINDS=good SOAK_USAGE_FILE=normal
 # A favourites file with a 1 MB name, shown in the favourites window that
 # the DX-label editor's "Edit Favorites" opens, resized and scrolled.
 run favourites-name SOAK_KINDS=good SOAK_FAVOURITE_NAME_BYTES=1000000
+# Setup rows whose names a name server on 127.0.0.1 takes and never answers
+# (in namespaces of the run's own), before a good receiver named localhost:
+# one such row, then twenty (Qt's lookup pool has twenty threads) for 80 s.
+run name-lookup-hangs SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_HANGING_NAMES=1
+run name-lookups-hang-many SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_HANGING_NAMES=20 SOAK_SECONDS=80
