@@ -46,9 +46,10 @@ int main(int argc, char **argv)
     application.updateSecs = parser.value(seconds).toInt();
     application.noUpdateCheck = !parser.isSet(checkVersion);
     application.WritePrefs();
-    QTextStream(stdout) << "Wrote preferences for " << receivers << " receivers";
+    QTextStream out(stdout);
+    out << "Wrote preferences for " << receivers << " receivers";
     if (hanging > 0)
-        QTextStream(stdout) << " after " << hanging << " rows whose names do not resolve";
-    QTextStream(stdout) << Qt::endl;
+        out << " after " << hanging << " rows whose names do not resolve";
+    out << Qt::endl;
     return 0;
 }
