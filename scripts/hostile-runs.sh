@@ -71,3 +71,8 @@ run clock-change SOAK_KINDS=good SOAK_SPRING_FORWARD_AT=20
 # characters, then opens its receiver pop-up every 6 s: how long each opening
 # took, and the good receiver's polls meanwhile.
 run directory-long-names SOAK_KINDS=good SOAK_DIRECTORY_LONG_NAMES=3700
+# Setup rows whose names a name server on 127.0.0.1 takes and never answers
+# (in namespaces of the run's own), before a good receiver named localhost:
+# one such row, then twenty (Qt's lookup pool has twenty threads) for 80 s.
+run name-lookup-hangs SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_HANGING_NAMES=1
+run name-lookups-hang-many SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_HANGING_NAMES=20 SOAK_SECONDS=80

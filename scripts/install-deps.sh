@@ -24,6 +24,9 @@ packages=(
   libxcb1-dev pkg-config
   # The websocket client's test against an independent server.
   python3 python3-websockets
+  # scripts/soak.sh's runs with a name server that never answers bring up
+  # the loopback of a network namespace of their own.
+  iproute2
 )
 
 missing=()

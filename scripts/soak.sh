@@ -54,6 +54,11 @@
 # window is resized or its list moved down and back up every 2 s. Each such
 # step, from the click that starts it to the next, prints its own peak
 # resident memory over the memory before it.
+# SOAK_HANGING_NAMES=N adds N Setup rows (hang-1.invalid ...) before the
+# farm's receivers, which are then named localhost, and runs everything in
+# private mount and network namespaces whose /etc/resolv.conf names a name
+# server on 127.0.0.1 that takes queries and never answers (/etc/hosts is
+# kept, so localhost resolves); nothing leaves the machine.
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -68,6 +73,13 @@ rss_limit_kb=$((300 * 1024))
 
 # SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
+# --- name lookups that hang (SOAK_HANGING_NAMES), part 1 of 2 ---
+if [[ -n ${SOAK_HANGING_NAMES:-} && -z ${SOAK_IN_NAMESPACE:-} ]]; then
+  command -v unshare ip >/dev/null && [[ $(id -u) == 0 ]] \
+    || { echo "SOAK_HANGING_NAMES needs root, unshare and ip (iproute2)"; exit 1; }
+  exec unshare --mount --net env SOAK_IN_NAMESPACE=1 SOAK_SKIP_DEPS=1 "$0"
+fi
+# --- end of name lookups that hang, part 1 ---
 # The program of a run reaches no outside address: the ranking list and the
 # directory point at closed ports here unless a run serves them itself (the
 # SNR-tab runs pass through the Rankings tab, which asks for the list).
@@ -130,6 +142,24 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# --- name lookups that hang (SOAK_HANGING_NAMES), part 2 of 2 ---
+hanging_names=${SOAK_HANGING_NAMES:-}
+if [[ -n $hanging_names ]]; then
+  ip link set lo up
+  # Each lookup waits 30 s for each of five tries: far longer than a run.
+  printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:5\n' > "$work/resolv.conf"
+  mount --bind "$work/resolv.conf" /etc/resolv.conf
+  /usr/bin/python3 scripts/silent-name-server.py > "$work/name-server.log" 2>&1 &
+  name_server_pid=$!
+  trap 'end_process "$name_server_pid"; cat "$work/name-server.log"; cleanup' EXIT
+  for _ in $(seq 50); do
+    [[ -s $work/name-server.log ]] && break
+    /usr/bin/python3 -c 'import socket; socket.create_connection(("127.0.0.1", 53), 0.2)' 2>/dev/null && break
+    sleep 0.1
+  done
+fi
+# --- end of name lookups that hang, part 2 ---
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
@@ -227,6 +257,7 @@ fi
   --kinds "$kinds" --stats "$work/polls.txt" "${farm_options[@]}" &
 farm_pid=$!
 sleep 1
+[[ -n ${hanging_names:-} ]] && prefs_options+=(--hanging-names "$hanging_names" --host localhost)
 "$build"/soak-prefs --receivers "$receivers" --first-port "$first_port" --refresh $refresh "${prefs_options[@]}"
 if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
   # Rules that hold no frequency a receiver reports, so every line is read.

@@ -158,6 +158,9 @@ private:
 
     // Ends a graceful disconnection that the peer does not complete.
     QTimer *closeLimit = nullptr;
+    // Counts connections asked for and given up, so that the late answer of
+    // a name lookup for an earlier one connects nothing.
+    quint64 connectAttempts = 0;
 };
 
 // The one editor window, made, opened and shown on first use.

@@ -6,6 +6,7 @@
 #include "dxlabels/ReceiverCommands.h"
 #include "mainwindow/BoundedTextArea.h"
 #include "mainwindow/ListBox.h"
+#include "platform/HostLookup.h"
 #include "platform/TextUtil.h"
 
 #include <QLabel>
@@ -74,12 +75,25 @@ void WindowDxLabels::DoConnect()
     thePort = TextUtil::toInteger(TextFieldPort->text());
     // A port outside 1..65535 cannot be reached; the socket reports the error.
     const auto port = static_cast<quint16>(thePort > 0 && thePort <= 65535 ? thePort : 0);
-    TCPSocketAudio->connectToHost(theHost, port);
+    // Looked up as the HTTP client looks names up, so that a name server
+    // that never answers cannot hold up the quit.
+    HostLookup::lookUp(theHost, this, [this, port, attempt = ++connectAttempts](const HostLookup::Addresses &found) {
+        if (attempt != connectAttempts)
+            return;
+        if (found.isEmpty()) {
+            TCPSocketAudio->abort();
+            setStatus(QStringLiteral("Disconnected"));
+            appendLog(QStringLiteral("Audio Socket Error ") + QString::number(int(QAbstractSocket::HostNotFoundError)));
+            return;
+        }
+        TCPSocketAudio->connectToHost(found.first(), port);
+    });
     setStatus(QStringLiteral("Connecting to ") + hostPort());
 }
 
 void WindowDxLabels::DoDisconnect()
 {
+    ++connectAttempts;
     switch (TCPSocketAudio->state()) {
     case QAbstractSocket::ConnectedState:
         // A command written just before (the label request a "too_busy="

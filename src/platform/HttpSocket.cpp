@@ -1,5 +1,6 @@
 #include "platform/HttpSocket.h"
 
+#include "platform/HostLookup.h"
 #include "platform/PlainHttpRequest.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,23 @@ void HttpSocket::start(const QUrl &url)
         request->start();
         return;
     }
+    m_lookingUp = true;
+    HostLookup::lookUp(url.host(), this, [this, url, dropped = m_dropped](const HostLookup::Addresses &addresses) {
+        if (dropped != m_dropped)
+            return;
+        m_lookingUp = false;
+        if (addresses.isEmpty())
+            fail(QNetworkReply::HostNotFoundError);
+        else
+            startManaged(url);
+    });
+}
+
+void HttpSocket::startManaged(const QUrl &url)
+{
     QNetworkRequest request(url);
+    // The manager would follow a redirect to a host it looks up itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = networkManager().get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &HttpSocket::readAvailable);
@@ -88,7 +105,7 @@ void HttpSocket::abandon()
 
 bool HttpSocket::isBusy() const
 {
-    return !m_reply.isNull() || !m_plain.isNull();
+    return !m_reply.isNull() || !m_plain.isNull() || m_lookingUp;
 }
 
 void HttpSocket::readAvailable()
@@ -113,6 +130,7 @@ void HttpSocket::finish()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError networkError = reply->error();
     const Headers headers = reply->rawHeaderPairs();
+    const QUrl from = reply->url();
     dropReply();
 
     // A server that answered with any status has delivered a page.
@@ -121,6 +139,8 @@ void HttpSocket::finish()
                                                     : networkError);
         return;
     }
+    if (followRedirect(from, status.toInt(), headers))
+        return;
     deliver(status.toInt(), headers, std::exchange(m_body, {}));
 }
 
@@ -128,19 +148,30 @@ void HttpSocket::plainFinished(int statusCode, const Headers &headers, const QBy
 {
     const QUrl from = m_plain ? m_plain->url() : QUrl();
     dropReply();
+    if (!followRedirect(from, statusCode, headers))
+        deliver(statusCode, headers, body);
+}
+
+bool HttpSocket::followRedirect(const QUrl &from, int statusCode, const Headers &headers)
+{
     const bool redirect = statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307
         || statusCode == 308;
-    if (redirect && m_redirects < maxRedirects) {
-        const QByteArray location = HttpResponseReader::headerIn(headers, "Location");
-        const QUrl next = from.resolved(QUrl::fromEncoded(location));
-        if (!location.isEmpty() && next.isValid()
-            && (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))) {
-            ++m_redirects;
-            start(next);
-            return;
-        }
+    if (!redirect || m_redirects >= maxRedirects)
+        return false;
+    const QByteArray location = HttpResponseReader::headerIn(headers, "Location");
+    const QUrl next = from.resolved(QUrl::fromEncoded(location));
+    const QString scheme = next.scheme();
+    if (location.isEmpty() || !next.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (from.scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        fail(QNetworkReply::InsecureRedirectError);
+        return true;
     }
-    deliver(statusCode, headers, body);
+    ++m_redirects;
+    m_body.clear();
+    start(next);
+    return true;
 }
 
 void HttpSocket::deliver(int statusCode, const Headers &headers, const QByteArray &body)
@@ -160,6 +191,8 @@ void HttpSocket::fail(int code)
 
 void HttpSocket::dropReply()
 {
+    ++m_dropped;
+    m_lookingUp = false;
     // Detach before anything goes: an abandoned request may be in the middle
     // of a body and its connection still open.
     if (PlainHttpRequest *plain = m_plain) {

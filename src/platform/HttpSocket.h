@@ -30,8 +30,10 @@ class QNetworkReply;
 // download, the SNR history) override Event_PageReceived / Event_Error; other
 // code may connect to the signals instead. Plain http (the receivers) is
 // fetched on this thread with a connection per request; https goes through
-// one QNetworkAccessManager owned by the application object. Redirects are
-// followed either way.
+// one QNetworkAccessManager owned by the application object, once HostLookup
+// has found the host (the manager's own lookups would hold up the quit).
+// Redirects are followed here either way, each host looked up the same way;
+// one from https to http is refused as the manager would refuse it.
 class HttpSocket : public QObject
 {
     Q_OBJECT
@@ -73,6 +75,8 @@ protected:
 
 private:
     void start(const QUrl &url);
+    void startManaged(const QUrl &url);
+    bool followRedirect(const QUrl &from, int statusCode, const Headers &headers);
     void readAvailable();
     void finish();
     void plainFinished(int statusCode, const Headers &headers, const QByteArray &body);
@@ -82,6 +86,9 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QPointer<PlainHttpRequest> m_plain;
+    // Counts the requests given up, so that a lookup's late answer for one is ignored.
+    quint64 m_dropped = 0;
+    bool m_lookingUp = false;
     int m_redirects = 0;
     QString m_requestedUrl;
     QByteArray m_body;

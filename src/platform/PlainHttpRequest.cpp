@@ -30,7 +30,10 @@ PlainHttpRequest::PlainHttpRequest(const QUrl &url, qint64 maxBodySize, QObject 
     , m_reader(maxBodySize)
 {
     m_socket.setReadBufferSize(readBufferBytes);
-    connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(requestHead(m_url)); });
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_connected = true;
+        m_socket.write(requestHead(m_url));
+    });
     connect(&m_socket, &QTcpSocket::readyRead, this, &PlainHttpRequest::readAvailable);
     connect(&m_socket, &QTcpSocket::disconnected, this, &PlainHttpRequest::peerClosed);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &PlainHttpRequest::socketFailed);
@@ -66,7 +69,28 @@ QByteArray PlainHttpRequest::requestHead(const QUrl &url)
 
 void PlainHttpRequest::start()
 {
-    m_socket.connectToHost(m_url.host(), quint16(m_url.port(80)));
+    HostLookup::lookUp(m_url.host(), this, [this](const HostLookup::Addresses &addresses) { connectTo(addresses); });
+}
+
+void PlainHttpRequest::connectTo(const HostLookup::Addresses &addresses)
+{
+    if (m_delivered)
+        return;
+    if (addresses.isEmpty()) {
+        cancel();
+        emit failed(QNetworkReply::HostNotFoundError);
+        return;
+    }
+    m_untried = addresses;
+    connectToNextAddress();
+}
+
+void PlainHttpRequest::connectToNextAddress()
+{
+    if (m_delivered || m_untried.isEmpty())
+        return;
+    m_socket.abort();
+    m_socket.connectToHost(m_untried.takeFirst(), quint16(m_url.port(80)));
 }
 
 void PlainHttpRequest::readAvailable()
@@ -117,6 +141,12 @@ void PlainHttpRequest::socketFailed(QAbstractSocket::SocketError error)
     // A close is the end of a body that has no length; disconnected follows.
     if (m_delivered || error == QAbstractSocket::RemoteHostClosedError)
         return;
+    // The next of the host's addresses, as Qt tries them; from the event
+    // loop, as the socket is still reporting this one.
+    if (!m_connected && !m_untried.isEmpty()) {
+        QMetaObject::invokeMethod(this, &PlainHttpRequest::connectToNextAddress, Qt::QueuedConnection);
+        return;
+    }
     cancel();
     emit failed(networkErrorFor(error));
 }

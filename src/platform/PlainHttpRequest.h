@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HostLookup.h"
 #include "platform/HttpResponseReader.h"
 
 #include <QObject>
@@ -7,6 +8,9 @@
 #include <QUrl>
 
 // One GET over plain http on this thread's event loop.
+//
+// The host name is looked up by HostLookup and the connection made to its
+// addresses in turn; the request's Host header still names the host.
 //
 // Receivers are polled every second or so; a request here costs a handful of
 // system calls where the network access manager's worker thread costs many
@@ -42,6 +46,8 @@ signals:
     void failed(int code);
 
 private:
+    void connectTo(const HostLookup::Addresses &addresses);
+    void connectToNextAddress();
     void readAvailable();
     void continueReading();
     void peerClosed();
@@ -53,6 +59,8 @@ private:
     // Declared before the socket so that it outlives it.
     HttpResponseReader m_reader;
     QTcpSocket m_socket;
+    HostLookup::Addresses m_untried;
+    bool m_connected = false;
     bool m_delivered = false;
     bool m_continueQueued = false;
 };

@@ -10,6 +10,7 @@
 #include "support/FakeDxReceiver.h"
 #include "support/SettingsReset.h"
 #include "support/SocketFlood.h"
+#include "support/StalledNameServer.h"
 #include "support/HangBound.h"
 #include "support/WebsocketTestFrames.h"
 
@@ -287,6 +288,32 @@ TEST_F(WindowDxLabelsTest, ConnectRefusesShortAddressesAndBadPorts)
     window->TextFieldPort->setText(QString::number(receiver.port()) + ".75");
     connectAndLoad();
     EXPECT_EQ(window->thePort, receiver.port());
+}
+
+// A receiver whose name the name server has not answered: Disconnect gives
+// the connection up and the late answer connects nothing; a name that is
+// answered connects like an address, and an unknown one is the socket's
+// "host not found".
+TEST_F(WindowDxLabelsTest, ConnectionWaitsForItsNameAndDisconnectGivesItUp)
+{
+    StalledNameServer names;
+    const int before = HostLookup::lookupsInProgress();
+    window->TextFieldAddress->setText("hang-1.test");
+    window->PushButtonConnect->click();
+    EVENTUALLY_EQ(names.hanging(), 1);
+    window->PushButtonDisconnect->click();
+    names.release();
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), before);
+
+    statuses.clear();
+    window->TextFieldAddress->setText("unknown-1.test");
+    window->PushButtonConnect->click();
+    ASSERT_TRUE(waitForStatus("Disconnected"));
+    EXPECT_TRUE(logRows().contains("Audio Socket Error " + QString::number(int(QAbstractSocket::HostNotFoundError))));
+
+    window->TextFieldAddress->setText("good.test");
+    connectAndLoad();
+    EXPECT_EQ(receiver.connectionCount(), 1);
 }
 
 TEST_F(WindowDxLabelsTest, TooBusyDisconnects)

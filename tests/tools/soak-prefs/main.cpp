@@ -23,25 +23,36 @@ int main(int argc, char **argv)
                                           QStringLiteral("Leave the start-up version check on."));
     const QCommandLineOption checkStatus(QStringLiteral("check-status"),
                                          QStringLiteral("Turn receiver-status notices on (the Setup tab's \"Status\")."));
-    parser.addOptions({firstPort, count, seconds, checkVersion, checkStatus});
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Name of the receivers' host."),
+                                  QStringLiteral("name"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption hangingNames(QStringLiteral("hanging-names"),
+                                          QStringLiteral("Rows named hang-1.invalid ... before the receivers."),
+                                          QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({firstPort, count, seconds, checkVersion, checkStatus, host, hangingNames});
     parser.process(application);
 
     const int receivers = qBound<int>(1, parser.value(count).toInt(), App::maxReceivers);
+    const int hanging = qBound<int>(0, parser.value(hangingNames).toInt(), int(App::maxReceivers) - receivers);
     const int port0 = parser.value(firstPort).toInt();
     application.ReadPrefs();
     application.clearReceiverArrays();
-    application.growReceiverArrays(receivers);
-    for (int r = 0; r < receivers; ++r) {
-        application.url[r] = QStringLiteral("127.0.0.1");
-        application.port[r] = QString::number(port0 + r);
+    application.growReceiverArrays(hanging + receivers);
+    for (int r = 0; r < hanging + receivers; ++r) {
+        const bool hangs = r < hanging;
+        application.url[r] = hangs ? QStringLiteral("hang-%1.invalid").arg(r + 1) : parser.value(host);
+        application.port[r] = QString::number(hangs ? 8073 : port0 + r - hanging);
         application.doSave[r] = true;
         application.numLines[r] = KiwiSDRClass::tunedChannels;
     }
-    application.numberOfKiwiSDR = receivers;
+    application.numberOfKiwiSDR = hanging + receivers;
     application.updateSecs = parser.value(seconds).toInt();
     application.noUpdateCheck = !parser.isSet(checkVersion);
     application.prefsCheckStatusAndAlarm = parser.isSet(checkStatus);
     application.WritePrefs();
-    QTextStream(stdout) << "Wrote preferences for " << receivers << " receivers" << Qt::endl;
+    QTextStream out(stdout);
+    out << "Wrote preferences for " << receivers << " receivers";
+    if (hanging > 0)
+        out << " after " << hanging << " rows whose names do not resolve";
+    out << Qt::endl;
     return 0;
 }

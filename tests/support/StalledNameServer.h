@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/HostLookup.h"
+
+#include <QString>
+
+#include <memory>
+
+// The program's name lookups answered by the test for as long as it lives:
+// a name that starts with "hang-" is never answered until release() (or the
+// end of the object), one that starts with "unknown-" has no address, any
+// other name is 127.0.0.1 at once. Counts the
+// lookups of each name. At its end the hanging lookups are let go and the
+// system's resolver put back; their answers are then ignored.
+class StalledNameServer
+{
+public:
+    StalledNameServer();
+    ~StalledNameServer();
+    StalledNameServer(const StalledNameServer &) = delete;
+    StalledNameServer &operator=(const StalledNameServer &) = delete;
+
+    // Lookups of name so far, answered or not.
+    int lookups(const QString &name) const;
+    // Lookups waiting for release() now.
+    int hanging() const;
+    // The hanging names and those asked for later answer 127.0.0.1.
+    void release();
+
+    static bool hangs(const QString &name) { return name.startsWith(QLatin1String("hang-")); }
+    static bool isUnknown(const QString &name) { return name.startsWith(QLatin1String("unknown-")); }
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
