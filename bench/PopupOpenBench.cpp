@@ -122,12 +122,15 @@ void OpenPopup(benchmark::State &state)
     qsizetype longest = 0;
     for (const QString &name : names)
         longest = std::max(longest, name.size());
+    const int nameCharacters = items == Ordinary ? int(longest) : MixedScriptNames::reportedCharacters;
     state.counters["items"] = double(names.size());
+    state.counters["nameChars"] = nameCharacters;
     state.counters["heldChars"] = double(longest);
     state.counters["setUp"] = kind == SetUp ? 1 : 0;
     state.counters["warm"] = opening == Warm ? 1 : 0;
-    state.SetLabel(QStringLiteral("%1 items of up to %2 characters, %3, %4 opening")
+    state.SetLabel(QStringLiteral("%1 names of %2 characters (held up to %3), %4, %5 opening")
                        .arg(names.size())
+                       .arg(nameCharacters)
                        .arg(longest)
                        .arg(kind == SetUp ? QStringLiteral("set up") : QStringLiteral("as Qt makes it"))
                        .arg(opening == Warm ? QStringLiteral("warm") : QStringLiteral("first"))
