@@ -143,7 +143,11 @@ TEST_F(SnrTab, ChoosingAReceiverWithALongAddressAsksTheWholeAddress)
     EXPECT_EQ(popup->currentIndex(), 0);
 
     EVENTUALLY_TRUE(!asked.isEmpty());
-    EXPECT_EQ(asked, QList<QByteArray>{wholePath});
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_TRUE(asked.first() == wholePath) << "asked for " << asked.first().size() << " bytes ending \""
+                                            << asked.first().right(40).toStdString() << "\" instead of "
+                                            << wholePath.size() << " ending \"" << wholePath.right(40).toStdString()
+                                            << '"';
     EVENTUALLY_EQ(canvas()->snrArray.size(), 3);
     EXPECT_EQ(canvas()->snrArray.first().snr0_30000, 33);
 }
