@@ -1,10 +1,11 @@
 // One line appended to the Debug area while it is shown, with the paint that
-// follows, to an empty area and to one held at its bounds (every line then
-// drops the oldest): as a rich-text area (QTextEdit), whose layout places
-// the whole document again when the oldest line goes, and as a plain-text
-// area (QPlainTextEdit), which lays out only the lines it changes or shows.
-// Lines of 60 characters (a full area is then held by its line bound), 1,000
-// and 8,192 (the longest kept; held by the character bound).
+// follows: to an empty area, to one that holds a view's worth of lines (100)
+// and to one held at its bounds (every line then drops the oldest). As a
+// rich-text area (QTextEdit), whose layout places the whole document again
+// when the oldest line goes, and as a plain-text area (QPlainTextEdit),
+// which lays out only the lines it changes or shows. Lines of 60 characters
+// (a full area is then held by its line bound), 1,000 and 8,192 (the
+// longest kept; held by the character bound).
 #include "mainwindow/BoundedTextArea.h"
 
 #include <QApplication>
@@ -20,6 +21,11 @@ namespace {
 
 constexpr int richText = 0;
 constexpr int plainText = 1;
+
+constexpr int empty = 0;
+constexpr int viewFull = 1;
+constexpr int atBounds = 2;
+constexpr int viewLines = 100;
 
 // A line of words, as the Debug lines are, numbered so that no two match.
 QString debugLine(int number, int characters)
@@ -67,13 +73,13 @@ void append(QPlainTextEdit *area, const QString &line)
 }
 
 template <typename Area>
-void run(benchmark::State &state, int characters, bool full)
+void run(benchmark::State &state, int characters, int fill)
 {
-    const int filled = full ? fullLineCount(characters) : 0;
+    const int filled = fill == atBounds ? fullLineCount(characters) : fill == viewFull ? viewLines : 0;
     const std::unique_ptr<Area> area = shownArea<Area>(filled, characters);
     int number = filled;
     for (auto _ : state) {
-        if (!full) {
+        if (fill == empty) {
             state.PauseTiming();
             area->clear();
             QApplication::processEvents();
@@ -89,20 +95,20 @@ void run(benchmark::State &state, int characters, bool full)
 void AppendLine(benchmark::State &state)
 {
     const auto characters = int(state.range(1));
-    const bool full = state.range(2) != 0;
+    const auto fill = int(state.range(2));
     if (state.range(0) == richText)
-        run<QTextEdit>(state, characters, full);
+        run<QTextEdit>(state, characters, fill);
     else
-        run<QPlainTextEdit>(state, characters, full);
+        run<QPlainTextEdit>(state, characters, fill);
 }
 
 void kindsAndSizes(benchmark::internal::Benchmark *b)
 {
-    b->ArgNames({"plain", "chars", "full"});
+    b->ArgNames({"plain", "chars", "fill"});
     for (const int kind : {richText, plainText}) {
         for (const int characters : {60, 1000, int(BoundedTextArea::keptLineCharacters)}) {
-            for (const int full : {0, 1})
-                b->Args({kind, characters, full});
+            for (const int fill : {empty, viewFull, atBounds})
+                b->Args({kind, characters, fill});
         }
     }
     // The same lines for every kind: a full area is filled once a run.
