@@ -45,12 +45,13 @@ void BM_InterimHeadStream(benchmark::State &state)
     }
 }
 
-// A head of about that many bytes, in lines of a hundred, and a body of 2.
+// A head of about that many bytes, in lines of 400 (under the 200 lines a
+// head may have), and a body of 2.
 QByteArray longHead(qsizetype bytes)
 {
     QByteArray head = "HTTP/1.1 200 OK\r\n";
-    while (head.size() + 100 + 21 < bytes)
-        head += "X-Padding: " + QByteArray(87, 'p') + "\r\n";
+    while (head.size() + 400 + 21 < bytes)
+        head += "X-Padding: " + QByteArray(387, 'p') + "\r\n";
     return head + "Content-Length: 2\r\n\r\nok";
 }
 
