@@ -41,7 +41,7 @@ TEST(QuitWhileLookupsHang, SignalEndsTheProgramWithItsPreferencesWritten)
         run.start(program, {QStringLiteral("--hanging-rows"), QStringLiteral("20")});
         ASSERT_TRUE(run.waitForStarted(hangBoundMs));
         QByteArray said;
-        EVENTUALLY_TRUE((said += run.readAllStandardOutput()).contains("lookups pending 20")
+        EVENTUALLY_TRUE((said += run.readAllStandardOutput()).contains("lookups pending: at least 20")
                         || run.state() == QProcess::NotRunning);
         ASSERT_EQ(run.state(), QProcess::Running);
         // Written again at the quit, not left from the start.

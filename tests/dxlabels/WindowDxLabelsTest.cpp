@@ -297,13 +297,14 @@ TEST_F(WindowDxLabelsTest, ConnectRefusesShortAddressesAndBadPorts)
 TEST_F(WindowDxLabelsTest, ConnectionWaitsForItsNameAndDisconnectGivesItUp)
 {
     StalledNameServer names;
-    const int before = HostLookup::lookupsInProgress();
+    // Lookups let go by earlier tests answer by then and are counted no more.
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
     window->TextFieldAddress->setText("hang-1.test");
     window->PushButtonConnect->click();
     EVENTUALLY_EQ(names.hanging(), 1);
     window->PushButtonDisconnect->click();
     names.release();
-    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), before);
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
 
     statuses.clear();
     window->TextFieldAddress->setText("unknown-1.test");

@@ -35,7 +35,8 @@ TEST(HostLookup, RequestsForAPendingNameWaitForItsOneLookup)
 {
     LocalHttpServer server;
     StalledNameServer names;
-    const int before = HostLookup::lookupsInProgress();
+    // Lookups let go by earlier tests answer by then and are counted no more.
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
     const QString url = addressOn(QStringLiteral("hang-1.test"), server);
     HttpSocket polled;
     HttpSocket other;
@@ -46,7 +47,7 @@ TEST(HostLookup, RequestsForAPendingNameWaitForItsOneLookup)
     EVENTUALLY_EQ(names.hanging(), 1);
     polled.get(url); // the next tick's request; the first is given up
     other.get(url);
-    EXPECT_EQ(HostLookup::lookupsInProgress() - before, 1);
+    EXPECT_EQ(HostLookup::lookupsInProgress(), 1);
     EXPECT_TRUE(polled.isBusy());
     EXPECT_TRUE(other.isBusy());
 

@@ -1,6 +1,6 @@
 // Tarnwick as main() runs it, with a name server that never answers a name
 // that starts with "hang-". Writes preferences with that many such Setup
-// rows, opens, prints "lookups pending N" once every row's lookup waits, and
+// rows, opens, prints "lookups pending: at least N" once every row's lookup waits, and
 // quits as SIGTERM or SIGINT asks. The quit test runs it.
 #include "app/App.h"
 #include "platform/HostLookup.h"
@@ -64,7 +64,8 @@ int main(int argc, char **argv)
         if (HostLookup::lookupsInProgress() < rows)
             return;
         pending.stop();
-        QTextStream(stdout) << "lookups pending " << HostLookup::lookupsInProgress() << Qt::endl;
+        QTextStream out(stdout);
+        out << "lookups pending: at least " << rows << Qt::endl;
     });
     pending.start(50);
     return application.exec();
