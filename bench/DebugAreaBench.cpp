@@ -7,6 +7,7 @@
 // (a full area is then held by its line bound), 1,000 and 8,192 (the
 // longest kept; held by the character bound).
 #include "mainwindow/BoundedTextArea.h"
+#include "WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -121,10 +122,5 @@ BENCHMARK(AppendLine)->Apply(kindsAndSizes);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "platform/TextUtil.h"
 
 #include "support/MixedScriptNames.h"
+#include "WidgetBenchMain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -153,10 +154,5 @@ BENCHMARK(OpenPopup)->Apply(openingCases)->UseManualTime()->Iterations(3)->Unit(
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // of 1,000, 10,000 and 100,000 samples (the 8 MiB reply limit holds about
 // 100,000).
 #include "rankings/SnrGraphingClass.h"
+#include "WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QImage>
@@ -101,10 +102,5 @@ BENCHMARK(SnrChartPaintFullSwings)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
