@@ -32,8 +32,12 @@ build_and_test() {
 # seed shuffles them into; all programs run, and any failure fails the run.
 run_whole_shuffled() {
   local dir=$1 seed=$2 failed=()
-  local programs=("$dir"/tests/test_*)
-  [[ -x ${programs[0]} ]] || { echo "no test program in $dir/tests" >&2; return 1; }
+  local programs=() file
+  # CTest and automoc leave files and folders named like the programs beside them.
+  for file in "$dir"/tests/test_*; do
+    if [[ -f $file && -x $file ]]; then programs+=("$file"); fi
+  done
+  ((${#programs[@]})) || { echo "no test program in $dir/tests" >&2; return 1; }
   for program in "${programs[@]}"; do
     echo "-- $program --gtest_shuffle --gtest_random_seed=$seed"
     "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 || failed+=("$program")
