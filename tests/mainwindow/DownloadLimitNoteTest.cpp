@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <ostream>
 #include <string>
@@ -68,10 +69,14 @@ protected:
         Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
         // A failed /status request reports to the program's main window, and
         // opens it: it goes with the test that opened it.
+        // Guarded: deleting one window deletes the top-level windows it owns.
+        QList<QPointer<QWidget>> others;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<Window1 *>(widget) && widget != window.get())
-                delete widget;
+                others.append(widget);
         }
+        for (const QPointer<QWidget> &other : std::as_const(others))
+            delete other.data();
         WindowTest::TearDown();
     }
 
