@@ -5,6 +5,7 @@
 #include "polling/IgnoreFile.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/Notice.h"
+#include "polling/ReplyAges.h"
 #include "polling/TunedFreqClass.h"
 #include "rankings/SnrGraphingClass.h"
 #include "usage/BarGraphClass.h"
@@ -205,8 +206,12 @@ public:
     // keeps its newest lines within BoundedTextArea's bounds.
     void AppendDebugLine(const QString &line);
 
-    // The clock the polling reads; tests set their own to drive time.
+    // The wall clock the polling reads for the moments it records (last
+    // replies, log lines, tuning records); tests set their own to drive time.
     void setPollingClock(std::function<QDateTime()> clock);
+    // The steady clock on which the age of a receiver's last reply is
+    // measured; tests set their own to run it.
+    void setSteadyClock(std::function<ReplyAges::Clock::time_point()> clock);
 
     // ---- end of polling section ----
 
@@ -366,6 +371,7 @@ private:
 
     // ---- polling private ----
     QDateTime pollingNow() const;
+    ReplyAges::Clock::time_point steadyNow() const;
     void updateSegment(qint64 slot, TunedFreqClass &tuning, const UsersPage::ChannelEntry &entry,
                        double timeValue);
     void postUserNotice(const UsersPage::ChannelEntry &entry, const QString &key, bool newUser);
@@ -377,6 +383,8 @@ private:
     void blankMainRowsFrom(qint64 row);
     void appendLogListRow(qint64 slot, const QString &line);
     std::function<QDateTime()> pollingClock;
+    std::function<ReplyAges::Clock::time_point()> steadyClock;
+    ReplyAges m_replyAges;
     IgnoreFile m_ignoreFile;
     // What ProcessReceiver met in the entries of the line ProcessLine reads,
     // so that the line is reported once: a text cut to its kept length, or

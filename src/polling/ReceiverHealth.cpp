@@ -1,6 +1,5 @@
 #include "polling/ReceiverHealth.h"
 
-#include "platform/TextUtil.h"
 #include "platform/TimeValue.h"
 #include "polling/KiwiSDRClass.h"
 #include "polling/UsersPage.h"
@@ -11,13 +10,11 @@
 
 namespace ReceiverHealth {
 
-Judgement judge(double last, double now)
+Judgement judge(double last, std::optional<Age> age)
 {
-    if (last > now - silentAfterSeconds)
-        return Judgement::Ok;
-    if (last == 0.0)
+    if (last == 0.0 || !age)
         return Judgement::WaitingForFirstReply;
-    return Judgement::Silent;
+    return *age < silentAfter ? Judgement::Ok : Judgement::Silent;
 }
 
 QString uptimeText(qint64 uptimeSeconds)
@@ -45,11 +42,12 @@ QString waitingText()
     return QStringLiteral("Waiting for first reply");
 }
 
-QString noReplyText(double last, double now)
+QString noReplyText(double last, Age age)
 {
     const QDateTime local = TimeValue::toDateTime(last).toLocalTime();
     const QLocale locale;
-    const qint64 since = TextUtil::toInteger(now - last);
+    // duration_cast truncates toward zero, as the whole seconds must.
+    const qint64 since = std::chrono::duration_cast<std::chrono::seconds>(age).count();
     return QLatin1String("No reply since ") + locale.toString(local.date(), QLocale::ShortFormat)
         + QLatin1String("  ") + locale.toString(local.time(), QLocale::ShortFormat)
         + QLatin1String("  ") + QString::number(since) + QLatin1String(" seconds");

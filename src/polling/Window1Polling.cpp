@@ -134,6 +134,7 @@ void Window1::ProcessReceiver(qint64 slot, const QJsonObject &object)
     const QDateTime now = pollingNow();
     const double timeValue = TimeValue::fromDateTime(now);
     settings.lastReceivedStatusTimestamp[slot] = timeValue;
+    m_replyAges.noteReply(slot, steadyNow());
 
     if (!tracked)
         return;
@@ -261,13 +262,13 @@ void Window1::CheckKiwiStatus(qint64 slot)
     App &settings = app();
     if (slot < 0 || slot > settings.lastReceivedStatusTimestamp.size() - 1)
         return;
-    // Time values, not local wall-clock seconds: a daylight-saving change
-    // would otherwise make every receiver look an hour silent, or a silent
-    // one answer for an hour.
-    const double now = TimeValue::fromDateTime(pollingNow());
+    // The age is taken on the steady clock, the moment shown from the wall
+    // clock's record: setting the clock or waking from sleep must not make
+    // an answering receiver look silent, nor a silent one answer.
     const double last = settings.lastReceivedStatusTimestamp[slot];
+    const std::optional<ReceiverHealth::Age> age = m_replyAges.age(slot, steadyNow());
     QString status;
-    switch (ReceiverHealth::judge(last, now)) {
+    switch (ReceiverHealth::judge(last, age)) {
     case ReceiverHealth::Judgement::Ok:
         status = ReceiverHealth::okText(slot < KiwiSDR.size() ? KiwiSDR[slot] : KiwiSDRClass());
         break;
@@ -275,7 +276,7 @@ void Window1::CheckKiwiStatus(qint64 slot)
         status = ReceiverHealth::waitingText();
         break;
     case ReceiverHealth::Judgement::Silent:
-        status = ReceiverHealth::noReplyText(last, now);
+        status = ReceiverHealth::noReplyText(last, *age);
         if (settings.prefsCheckStatusAndAlarm) {
             const Notice notice = NoticeTexts::notResponding(entryOr(settings.url, slot, QString()));
             SendANotification(notice.subtitle, notice.informativeText);
@@ -295,6 +296,16 @@ void Window1::setPollingClock(std::function<QDateTime()> clock)
 QDateTime Window1::pollingNow() const
 {
     return pollingClock ? pollingClock() : QDateTime::currentDateTimeUtc();
+}
+
+void Window1::setSteadyClock(std::function<ReplyAges::Clock::time_point()> clock)
+{
+    steadyClock = std::move(clock);
+}
+
+ReplyAges::Clock::time_point Window1::steadyNow() const
+{
+    return steadyClock ? steadyClock() : ReplyAges::Clock::now();
 }
 
 // ---- the widgets the polling writes ----

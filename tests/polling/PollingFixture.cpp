@@ -14,7 +14,10 @@ void PollingFixture::SetUp()
     window.Timer1()->stop(); // the test drives every tick
     m_previousProgramFolder = Folders::programFolder();
     Folders::setProgramFolderForTesting(programFolder.path());
-    window.setPollingClock([this] { return m_now; });
+    window.setPollingClock([this] { return m_now.addSecs(m_wallStep); });
+    window.setSteadyClock([this] {
+        return ReplyAges::Clock::time_point(std::chrono::milliseconds(t0.msecsTo(m_now)));
+    });
     startAfresh();
 }
 
@@ -22,6 +25,7 @@ void PollingFixture::startAfresh()
 {
     m_notifier = &installRecordingNotifier();
     m_now = t0;
+    m_wallStep = 0;
     // A fresh window state for every test: the slots, the lists, the Debug text.
     for (KiwiSDRClass &state : window.KiwiSDR) {
         state = KiwiSDRClass();
@@ -44,6 +48,7 @@ void PollingFixture::TearDown()
     for (MyHTTPStatusSocket *socket : window.myStatusSockets)
         socket->abandon();
     window.setPollingClock({});
+    window.setSteadyClock({});
     m_kiwis.clear();
     installRecordingNotifier();
     Folders::setProgramFolderForTesting(m_previousProgramFolder);

@@ -19,9 +19,13 @@
 #include <vector>
 
 // The real main window's polling against fake receivers on 127.0.0.1, with
-// a clock the test sets, a notifier that records what is posted and the
+// clocks the test sets, a notifier that records what is posted and the
 // program's folder in a folder of the test's own. When the test ends the
 // window goes and the settings, the folder and the locale are as before.
+//
+// The test's time line drives both of the window's clocks: the steady one
+// runs with it, and the wall clock shows it plus however far the test has
+// set the system clock (stepWallClock).
 class PollingFixture : public ::testing::Test
 {
 protected:
@@ -36,11 +40,16 @@ protected:
                             bool notifyFreq = true);
     FakeReceiver &kiwi(int slot) { return *m_kiwis[size_t(slot)]; }
 
-    // One timer tick at the given clock time, then the event loop until every
-    // slot listed has had its /users and /status answers handled.
+    // One timer tick at the given time on the test's time line, then the
+    // event loop until every slot listed has had its /users and /status
+    // answers handled.
     void tickAndWait(const QDateTime &at, const QList<int> &answering);
     void tickAndWaitAll(const QDateTime &at);
     void setClock(const QDateTime &at);
+    // The system clock is set forward (or back, negative): the wall clock
+    // moves, the steady clock does not. A machine waking from sleep looks
+    // the same to the program.
+    void stepWallClock(qint64 seconds) { m_wallStep += seconds; }
 
     // The Debug tab's lines, without the empty text after the last line end.
     QStringList debugLines() const;
@@ -62,5 +71,6 @@ private:
     std::vector<std::unique_ptr<FakeReceiver>> m_kiwis;
     RecordingNotifier *m_notifier = nullptr;
     QDateTime m_now;
+    qint64 m_wallStep = 0;
     QString m_previousProgramFolder;
 };

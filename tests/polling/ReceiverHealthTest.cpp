@@ -10,12 +10,15 @@ using ReceiverHealth::Judgement;
 
 TEST(ReceiverHealth, JudgesAgeOfLastEntry)
 {
-    const double now = 3.8e9;
-    EXPECT_EQ(ReceiverHealth::judge(now - 59.9, now), Judgement::Ok);
-    EXPECT_EQ(ReceiverHealth::judge(now, now), Judgement::Ok);
-    EXPECT_EQ(ReceiverHealth::judge(now - 60.0, now), Judgement::Silent);
-    EXPECT_EQ(ReceiverHealth::judge(now - 600.0, now), Judgement::Silent);
-    EXPECT_EQ(ReceiverHealth::judge(0.0, now), Judgement::WaitingForFirstReply);
+    using namespace std::chrono_literals;
+    const double last = 3.8e9;
+    EXPECT_EQ(ReceiverHealth::judge(last, 59900ms), Judgement::Ok);
+    EXPECT_EQ(ReceiverHealth::judge(last, 0s), Judgement::Ok);
+    EXPECT_EQ(ReceiverHealth::judge(last, 60s), Judgement::Silent);
+    EXPECT_EQ(ReceiverHealth::judge(last, 600s), Judgement::Silent);
+    EXPECT_EQ(ReceiverHealth::judge(0.0, 10s), Judgement::WaitingForFirstReply);
+    EXPECT_EQ(ReceiverHealth::judge(last, std::nullopt), Judgement::WaitingForFirstReply)
+        << "no reply in this run";
 }
 
 TEST(ReceiverHealth, UptimeUnits)
@@ -56,7 +59,8 @@ TEST(ReceiverHealth, NoReplyTextTruncatesSecondsAndShowsLocalTime)
     const ScopedDefaultLocale locale(ScopedDefaultLocale::usEnglish());
     const ScopedTimeZone zone("Europe/Berlin");
     const double last = TimeValue::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
-    EXPECT_EQ(ReceiverHealth::noReplyText(last, last + 60.7), "No reply since 3/4/26  6:06 AM  60 seconds");
+    EXPECT_EQ(ReceiverHealth::noReplyText(last, std::chrono::milliseconds(60700)),
+              "No reply since 3/4/26  6:06 AM  60 seconds");
 }
 
 TEST(ReceiverHealth, HeaderRow)
