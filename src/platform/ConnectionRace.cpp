@@ -1,5 +1,7 @@
 #include "platform/ConnectionRace.h"
 
+#include <QNetworkProxy>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -83,6 +85,25 @@ bool toSockaddr(const ConnectionRace::Endpoint &endpoint, sockaddr_storage &stor
     return false;
 }
 
+// Qt keeps a socket's abort() in force until its next connectToHost():
+// setSocketDescriptor() leaves it, and a later disconnectFromHost() then
+// drops the bytes not yet sent instead of sending them first. A
+// connectToHost() that a proxy without tunnelling refuses, before any lookup
+// or packet, clears it; its refusal is silenced and the adoption that
+// follows clears the error.
+void clearEarlierAbort(QAbstractSocket &socket)
+{
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        return;
+    const QNetworkProxy proxy = socket.proxy();
+    socket.setProxy(QNetworkProxy(QNetworkProxy::FtpCachingProxy));
+    {
+        const QSignalBlocker quiet(socket);
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), 0);
+    }
+    socket.setProxy(proxy);
+}
+
 } // namespace
 
 ConnectionRace::ConnectionRace(QObject *parent)
@@ -157,6 +178,7 @@ bool ConnectionRace::handOverTo(QAbstractSocket &socket)
     if (descriptor < 0)
         return false;
     m_descriptor = -1;
+    clearEarlierAbort(socket);
     if (socket.setSocketDescriptor(descriptor))
         return true;
     ::close(descriptor);

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -116,6 +118,39 @@ TEST_F(ConnectionRaceTest, AnAddressThatNeverAnswersGetsASecondAttemptBesideIt)
     EXPECT_EQ(openTcpSocketsTo(hole.port()), hole.ownConnections()) << "the silent attempt is closed";
     expectUsable(*race, server);
     EXPECT_EQ(failed.count(), 0);
+}
+
+// A socket used before, as the DX-label editor's one socket is: bytes
+// written just before a disconnection still go out, as they do from a socket
+// that connected itself.
+TEST_F(ConnectionRaceTest, AnAdoptingSocketAbortedBeforeSendsWhatItWroteBeforeItsDisconnection)
+{
+    const struct {
+        const char *what;
+        std::function<std::unique_ptr<QTcpSocket>()> make;
+    } cases[] = {
+        {"plain", [] { return std::make_unique<QTcpSocket>(); }},
+        {"TLS", [] { return std::make_unique<QSslSocket>(); }},
+    };
+    for (const auto &c : cases) {
+        ConnectionRace race;
+        QSignalSpy won(&race, &ConnectionRace::connected);
+        race.start({serving()});
+        EVENTUALLY_EQ(won.count(), 1);
+        const std::unique_ptr<QTcpSocket> client = c.make();
+        QSignalSpy errors(client.get(), &QAbstractSocket::errorOccurred);
+        client->abort();
+        ASSERT_TRUE(race.handOverTo(*client)) << c.what;
+        EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState) << c.what;
+        EVENTUALLY_TRUE(server.hasPendingConnections());
+        const std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+        client->write("last words");
+        client->disconnectFromHost();
+        EVENTUALLY_TRUE(client->state() == QAbstractSocket::UnconnectedState);
+        EVENTUALLY_TRUE(peer->bytesAvailable() == 10 || peer->state() != QAbstractSocket::ConnectedState);
+        EXPECT_EQ(peer->readAll(), "last words") << c.what;
+        EXPECT_EQ(errors.count(), 0) << c.what;
+    }
 }
 
 // With a delay out of reach, only a failure can start the next attempt.
