@@ -239,6 +239,8 @@ TEST_F(ConnectionRaceTest, EndingTheRaceAtAnyPointLeavesNoSocketAndSaysNothingMo
         {"destroyed with a win on its way", {serving()}, When::BeforeTheEventLoop, true},
         {"cancelled with a refusal on its way", {refusing()}, When::BeforeTheEventLoop, false},
         {"destroyed with a refusal on its way", {refusing()}, When::BeforeTheEventLoop, true},
+        {"cancelled with its failure known in start()", {Endpoint{QHostAddress(), 80}}, When::BeforeTheEventLoop,
+         false},
         {"cancelled while attempts hang", {silent, silent, silent}, When::WhileAttemptsHang, false},
         {"destroyed while attempts hang", {silent, silent, silent}, When::WhileAttemptsHang, true},
         {"cancelled after the win, the descriptor not taken", {serving(), silent}, When::AfterTheWin, false},
