@@ -63,7 +63,8 @@ public:
     // Starts the race once; endpoints are taken in interleaved() order. No
     // endpoint at all fails with HostNotFoundError.
     void start(const Endpoints &endpoints);
-    // Closes every attempt, and the winner's descriptor unless it was taken.
+    // Closes every attempt, and the winner's descriptor unless it was handed
+    // over.
     // Nothing is emitted afterwards.
     void cancel();
 
