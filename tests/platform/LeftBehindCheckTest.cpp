@@ -1,6 +1,7 @@
 #include "support/LeftBehindCheck.h"
 
 #include "app/App.h"
+#include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "support/ScopedDefaultLocale.h"
 #include "support/ScopedTimeZone.h"
@@ -39,9 +40,11 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
         written.close();
         const qint64 updateSecs = app().updateSecs;
         app().updateSecs = updateSecs + 1;
+        ConnectionRace::setRoutesForTesting({{QHostAddress(QStringLiteral("127.0.0.2")), 9}});
 
         found = LeftBehindCheck::leftBehind(before, LeftBehindCheck::current());
 
+        ConnectionRace::setRoutesForTesting({});
         app().updateSecs = updateSecs;
         QFile::remove(file);
     }
@@ -52,7 +55,8 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
     EXPECT_TRUE(names(found, QStringLiteral("listening"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("left.txt"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("the settings"))) << listed;
-    EXPECT_EQ(found.size(), 6) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("127.0.0.2 routed to port 9"))) << listed;
+    EXPECT_EQ(found.size(), 7) << listed;
 
     EXPECT_EQ(LeftBehindCheck::leftBehind(before, LeftBehindCheck::current()), QStringList());
 }

@@ -9,9 +9,9 @@
 // The program's name lookups answered by the test for as long as it lives:
 // a name that starts with "hang-" is never answered until release() (or the
 // end of the object), one that starts with "unknown-" has no address, any
-// other name is 127.0.0.1 at once. Counts the
-// lookups of each name. At its end the hanging lookups are let go and the
-// system's resolver put back; their answers are then ignored.
+// other name is 127.0.0.1 at once, unless answer() gave it addresses of its
+// own. Counts the lookups of each name. At its end the hanging lookups are
+// let go and the system's resolver put back; their answers are then ignored.
 class StalledNameServer
 {
 public:
@@ -26,6 +26,8 @@ public:
     int hanging() const;
     // The hanging names and those asked for later answer 127.0.0.1.
     void release();
+    // From now on name answers these addresses, in this order.
+    void answer(const QString &name, const HostLookup::Addresses &addresses);
 
     static bool hangs(const QString &name) { return name.startsWith(QLatin1String("hang-")); }
     static bool isUnknown(const QString &name) { return name.startsWith(QLatin1String("unknown-")); }
