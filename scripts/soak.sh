@@ -300,8 +300,11 @@ if [[ -n $usage_file ]]; then
   echo "LOGDATA0.TXT: $bytes_before bytes, $(tr -cd '\n' < "$usage_file_path" | wc -c) line feeds"
   [[ $(tail -c 1 "$usage_file_path") == "" ]] || bytes_before=$((bytes_before + 1))
 fi
+# A receiver that never answered has no file: no records, and no failure
+# (this runs in pipelines, where a failure would end the script).
 records_written() {
-  { tail -c +$((bytes_before + 1)) "$work/program/LOGDATA0.TXT"; cat "$work"/program/LOGDATA[1-9]*.TXT; } 2>/dev/null
+  { tail -c +$((bytes_before + 1)) "$work/program/LOGDATA0.TXT" || true; cat "$work"/program/LOGDATA[1-9]*.TXT || true
+  } 2>/dev/null
 }
 favourites_path=$XDG_DATA_HOME/Tarnwick/favorite-kiwi.txt
 if [[ -n $favourite_name_bytes ]]; then
