@@ -259,6 +259,8 @@ farm_pid=$!
 sleep 1
 [[ -n ${hanging_names:-} ]] && prefs_options+=(--hanging-names "$hanging_names" --host localhost)
 "$build"/soak-prefs --receivers "$receivers" --first-port "$first_port" --refresh $refresh "${prefs_options[@]}"
+prefs_file="$XDG_CONFIG_HOME/Tarnwick2 Prefs"
+prefs_sum=$(md5sum < "$prefs_file")
 if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
   # Rules that hold no frequency a receiver reports, so every line is read.
   awk -v bytes="$SOAK_IGNORE_BYTES" 'BEGIN { for (n = 0; n < bytes; n += 16) printf "%07d-%07d\n", 9000000 + n % 900000, 9000001 + n % 900000 }' \
@@ -593,8 +595,14 @@ echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 grep -E '^(Rankings row|Debug area)' "$work/tarnwick.log" || true
 echo "crashed during the run: $crashed"
 echo "end: $quit_status (session exit status $bus_status)"
-[[ "$XDG_CONFIG_HOME/Tarnwick2 Prefs" -nt "$work/program.pid" ]] \
-  && echo "preferences written at quit: yes" || echo "preferences written at quit: no"
+# The program leaves settings that did not change as they are.
+if [[ $prefs_file -nt $work/program.pid ]]; then
+  echo "preferences at quit: written"
+elif [[ -e $prefs_file && $(md5sum < "$prefs_file") == "$prefs_sum" ]]; then
+  echo "preferences at quit: unchanged, left as they were"
+else
+  echo "preferences at quit: changed, but not by the program, or gone"
+fi
 awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v e="$elapsed" \
   'BEGIN { printf "cpu: %.1f s in %d s = %.2f%% of one core\n", c / t, e, 100 * c / t / e }'
 printf '%s\n' "${rss_values[@]}" | awk -v limit=$rss_limit_kb '
