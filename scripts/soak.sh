@@ -217,7 +217,7 @@ if [[ $namespaces == 1 ]]; then
   read -r -a names <<< "${SOAK_NAMES:-}"
   [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && names+=(ranking.test=127.0.0.1)
   [[ $kinds == *redirect-https* ]] && names+=('*.redirect.test=127.0.0.1')
-  [[ ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]] && names+=(dual.test=::1,127.0.0.1)
+  [[ ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]] && names+=('dual.test=::1,127.0.0.1')
   name_options=()
   for name in "${names[@]}"; do name_options+=(--name "$name"); done
   how_often=
