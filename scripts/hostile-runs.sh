@@ -2,7 +2,9 @@
 # One short run per kind of hostile peer, each beside one good receiver
 # polled every second: what each costs the program in memory, disk, polls of
 # the good receiver and time to quit. HOSTILE_SECONDS sets each run's length
-# (default 60); arguments pick runs by name (default: all of them).
+# (default 60; a run whose figures are for a set length keeps it); arguments
+# pick runs by name (default: all of them). The runs in network namespaces of
+# their own (name lookups, https, a dropped address) need root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SOAK_SECONDS=${HOSTILE_SECONDS:-60} SOAK_RECEIVERS=2 SOAK_SKIP_DEPS=${SOAK_SKIP_DEPS:-0}
@@ -76,3 +78,39 @@ run directory-long-names SOAK_KINDS=good SOAK_DIRECTORY_LONG_NAMES=3700
 # one such row, then twenty (Qt's lookup pool has twenty threads) for 80 s.
 run name-lookup-hangs SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_HANGING_NAMES=1
 run name-lookups-hang-many SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_HANGING_NAMES=20 SOAK_SECONDS=80
+# The ranking list on https: a TLS server of the run's own on its own name,
+# ranking.test, whose certificate authority is made at the start and is the
+# only one in the system's store inside the run's namespaces; the name
+# server answers each name once and never again, with the C library's
+# resolver defaults. The Rankings tab is chosen 2 s before the end, then
+# SIGTERM: how long the quit takes.
+run https-ranking-once SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_RANKING_LONG=name SOAK_RANKING_CHARACTERS=40 \
+  SOAK_RANKING_HTTPS=1 SOAK_NAMES_ONCE=1 SOAK_RESOLVER_OPTIONS="timeout:5 attempts:2" \
+  SOAK_RANKINGS_TAB_AT=$((SOAK_SECONDS - 2)) SOAK_DEBUG_LINES='Rankings|abandoned'
+# A Setup row whose receiver redirects every poll to a new https name
+# (r-<n>.redirect.test, each answered once, served by the run's TLS server)
+# beside the good receiver, for 40 s.
+run https-redirects SOAK_KINDS=good,redirect-https SOAK_NAMES_ONCE=1 SOAK_RESOLVER_OPTIONS="timeout:5 attempts:2" \
+  SOAK_SECONDS=40 SOAK_DEBUG_LINES='^Error|abandoned'
+# The ranking list's https server answering with "100 Continue" heads
+# without end: the download must end with a Debug line.
+run https-interim-heads SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_RANKING_LONG=name SOAK_RANKING_HTTPS=1 \
+  SOAK_RANKING_INTERIM_HEADS=1 SOAK_DEBUG_LINES='Rankings|abandoned'
+# Two receivers that redirect every poll to a new name that never answers
+# (h-<n>.hang.test; resolver options timeout:30 attempts:5) beside the good
+# receiver named localhost, for 240 s.
+run redirects-hanging-names SOAK_KINDS=good,redirect-hanging,redirect-hanging SOAK_RECEIVERS=3 \
+  SOAK_HOSTS=localhost,127.0.0.1 SOAK_SECONDS=240 SOAK_DEBUG_LINES='^Error|abandoned'
+# A receiver named dual.test, which gives ::1, where packets are dropped,
+# before 127.0.0.1, where it serves, beside the good one, for 60 s; the
+# DX-label editor connects to dual.test 3 s in, and says when each of its
+# statuses came.
+run first-address-drops SOAK_KINDS=good SOAK_HOSTS=dual.test,127.0.0.1 SOAK_DROP_FIRST_ADDRESS=1 \
+  SOAK_DX_LABEL_CHARS=40 SOAK_DX_HOST=dual.test SOAK_SECONDS=60 SOAK_DEBUG_LINES='^Error'
+# With receiver-status notices on, the program's wall clock steps 2 minutes
+# forward 10 s in and an hour back 50 s in (libfaketime; its steady clock
+# untouched), while the good receiver (127.0.0.1) answers and the other
+# (localhost) falls silent 20 s in, for 100 s: what was notified, and when
+# the silent one was reported, counted from its last reply.
+run clock-step SOAK_KINDS=good,falls-silent SOAK_HOSTS=127.0.0.1,localhost SOAK_CLOCK_STEPS="10:+120 50:-3600" \
+  SOAK_SILENT_AFTER=20 SOAK_SECONDS=100 SOAK_DEBUG_LINES='^Error'

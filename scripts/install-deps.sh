@@ -27,6 +27,11 @@ packages=(
   # scripts/soak.sh's runs with a name server that never answers bring up
   # the loopback of a network namespace of their own.
   iproute2
+  # Its https runs make a certificate authority and a server certificate of
+  # their own; the run whose host's first address drops packets drops them
+  # with nftables inside its namespace; the clock-step run steps the
+  # program's wall clock alone with libfaketime.
+  openssl nftables libfaketime
 )
 
 missing=()

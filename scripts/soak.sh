@@ -59,6 +59,27 @@
 # private mount and network namespaces whose /etc/resolv.conf names a name
 # server on 127.0.0.1 that takes queries and never answers (/etc/hosts is
 # kept, so localhost resolves); nothing leaves the machine.
+# The same namespaces serve these (see "namespaces of the run's own" below):
+# SOAK_NAMES, names the name server answers (NAME=ADDRESS[,ADDRESS...],
+# separated by spaces; every other name it takes and never answers);
+# SOAK_NAMES_ONCE=1, each name answered once and then never again;
+# SOAK_RESOLVER_OPTIONS, the resolver's options (default "timeout:30
+# attempts:5"); SOAK_RANKING_HTTPS=1, the ranking list (SOAK_RANKING_LONG)
+# on https://ranking.test through a TLS server of the run's own whose
+# certificate authority, made here, is the only one the system's store in
+# the namespace holds; receivers of the kinds redirect-https (to names
+# under redirect.test, answered, served by that TLS server) and
+# redirect-hanging (to names under hang.test, never answered); and
+# SOAK_DROP_FIRST_ADDRESS=1, the name dual.test giving ::1 and then
+# 127.0.0.1, with every packet to ::1 at the first receiver's port and the
+# DX peer's port dropped (nftables).
+# SOAK_HOSTS names the receivers' hosts in turn, comma-separated (the last
+# for the rest; default 127.0.0.1).
+# SOAK_CLOCK_STEPS="s:+n s:-n ..." steps the program's wall clock (only its
+# own: libfaketime, its steady clock untouched) n seconds forward or back s
+# seconds into the measured time, with receiver-status notices on, and
+# prints what was notified; a receiver of the kind falls-silent stops
+# answering SOAK_SILENT_AFTER seconds (default 20) after the farm starts.
 # Everything started here is ended here, the program first (as SIGTERM ends
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
@@ -73,13 +94,20 @@ rss_limit_kb=$((300 * 1024))
 
 # SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
 [[ ${SOAK_SKIP_DEPS:-0} == 1 ]] || scripts/install-deps.sh
-# --- name lookups that hang (SOAK_HANGING_NAMES), part 1 of 2 ---
-if [[ -n ${SOAK_HANGING_NAMES:-} && -z ${SOAK_IN_NAMESPACE:-} ]]; then
+# --- namespaces of the run's own, part 1 of 2 ---
+https_port=18443
+tls=0
+[[ ${SOAK_RANKING_HTTPS:-0} == 1 || $kinds == *redirect-https* ]] && tls=1
+namespaces=0
+[[ -n ${SOAK_HANGING_NAMES:-} || -n ${SOAK_NAMES:-} || $tls == 1 || $kinds == *redirect-* \
+   || ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]] && namespaces=1
+if [[ $namespaces == 1 && -z ${SOAK_IN_NAMESPACE:-} ]]; then
   command -v unshare ip >/dev/null && [[ $(id -u) == 0 ]] \
-    || { echo "SOAK_HANGING_NAMES needs root, unshare and ip (iproute2)"; exit 1; }
-  exec unshare --mount --net env SOAK_IN_NAMESPACE=1 SOAK_SKIP_DEPS=1 "$0"
+    || { echo "this run needs root, unshare and ip (iproute2): it runs in namespaces of its own"; exit 1; }
+  # The mounts made in there (resolv.conf, the certificate store) stay there.
+  exec unshare --mount --propagation private --net env SOAK_IN_NAMESPACE=1 SOAK_SKIP_DEPS=1 "$0"
 fi
-# --- end of name lookups that hang, part 1 ---
+# --- end of namespaces of the run's own, part 1 ---
 # The program of a run reaches no outside address: the ranking list and the
 # directory point at closed ports here unless a run serves them itself (the
 # SNR-tab runs pass through the Rankings tab, which asks for the list).
@@ -143,23 +171,107 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# --- name lookups that hang (SOAK_HANGING_NAMES), part 2 of 2 ---
-hanging_names=${SOAK_HANGING_NAMES:-}
-if [[ -n $hanging_names ]]; then
-  ip link set lo up
-  # Each lookup waits 30 s for each of five tries: far longer than a run.
-  printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:5\n' > "$work/resolv.conf"
-  mount --bind "$work/resolv.conf" /etc/resolv.conf
-  /usr/bin/python3 scripts/silent-name-server.py > "$work/name-server.log" 2>&1 &
-  name_server_pid=$!
-  trap 'end_process "$name_server_pid"; cat "$work/name-server.log"; cleanup' EXIT
+# --- namespaces of the run's own, part 2 of 2 ---
+# Services of the run (name server, TLS server): ended after the program,
+# each then says what it did.
+service_pids=()
+service_logs=()
+end_services() {
+  local i
+  for i in "${!service_pids[@]}"; do
+    end_process "${service_pids[$i]}"
+    grep -v ": listening on " "${service_logs[$i]}" || true
+  done
+  service_pids=()
+}
+trap 'end_services; cleanup' EXIT
+# Starts a service whose first line on its log says it is ready.
+start_service() {
+  local log=$1; shift
+  "$@" > "$log" 2>&1 &
+  service_pids+=($!)
+  service_logs+=("$log")
   for _ in $(seq 50); do
-    [[ -s $work/name-server.log ]] && break
-    /usr/bin/python3 -c 'import socket; socket.create_connection(("127.0.0.1", 53), 0.2)' 2>/dev/null && break
+    [[ -s $log ]] && return 0
     sleep 0.1
   done
+  echo "$* did not start:"; cat "$log"; return 1
+}
+# The port of the first receiver of a kind (the farm's receivers in order).
+port_of_kind() {
+  local kind index=0
+  for kind in ${kinds//,/ }; do
+    [[ $kind == "$1" ]] && { echo $((first_port + index)); return 0; }
+    index=$((index + 1))
+  done
+  return 1
+}
+hanging_names=${SOAK_HANGING_NAMES:-}
+if [[ $namespaces == 1 ]]; then
+  ip link set lo up
+  # By default each lookup of a name that is not answered waits 30 s for
+  # each of five tries: far longer than a run.
+  resolver_options=${SOAK_RESOLVER_OPTIONS-timeout:30 attempts:5}
+  printf 'nameserver 127.0.0.1\n%s\n' "${resolver_options:+options $resolver_options}" > "$work/resolv.conf"
+  mount --bind "$work/resolv.conf" /etc/resolv.conf
+  read -r -a names <<< "${SOAK_NAMES:-}"
+  [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && names+=(ranking.test=127.0.0.1)
+  [[ $kinds == *redirect-https* ]] && names+=('*.redirect.test=127.0.0.1')
+  [[ ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]] && names+=('dual.test=::1,127.0.0.1')
+  name_options=()
+  for name in "${names[@]}"; do name_options+=(--name "$name"); done
+  how_often=
+  [[ ${SOAK_NAMES_ONCE:-0} == 1 ]] && name_options+=(--once) how_often=", each once and then never again"
+  shown_options="none, the C library's defaults"
+  [[ -n $resolver_options ]] && shown_options=$resolver_options
+  echo "namespaces of the run's own: resolver options $shown_options; the name server" \
+    "answers ${names[*]:-no name}$how_often; every other name it takes and never answers"
+  start_service "$work/name-server.log" /usr/bin/python3 scripts/name-server.py "${name_options[@]}"
 fi
-# --- end of name lookups that hang, part 2 ---
+if [[ $tls == 1 ]]; then
+  # A certificate authority of the run's own, the only one in the system's
+  # store here: Qt's OpenSSL backend finds a peer's issuer by the hash of its
+  # name in /etc/ssl/certs (and in directories that Debian does not have).
+  command -v openssl > /dev/null || { echo "https runs need openssl"; exit 1; }
+  mkdir -p "$work/tls/store"
+  (
+    cd "$work/tls"
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem \
+      -days 2 -subj "/CN=Tarnwick hostile run CA" -addext "basicConstraints=critical,CA:TRUE" \
+      -addext "keyUsage=critical,keyCertSign,cRLSign"
+    openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr \
+      -subj "/CN=ranking.test"
+    printf '%s\n' "subjectAltName=DNS:ranking.test,DNS:*.redirect.test" "basicConstraints=CA:FALSE" \
+      "extendedKeyUsage=serverAuth" > server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
+      -out server.pem
+    cp ca.pem store/tarnwick-hostile-run-ca.pem
+    openssl rehash store
+  ) > "$work/tls/openssl.log" 2>&1 || { cat "$work/tls/openssl.log"; exit 1; }
+  mount --bind "$work/tls/store" /etc/ssl/certs
+  routes=()
+  [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && routes+=(--route "ranking.test=$((first_port - 3))")
+  redirect_port=$(port_of_kind redirect-https) && routes+=(--route "*.redirect.test=$redirect_port")
+  echo "TLS server on 127.0.0.1:$https_port for ranking.test and *.redirect.test, its authority the only one" \
+    "in /etc/ssl/certs here: $(ls "$work/tls/store" | tr '\n' ' ')"
+  start_service "$work/tls-server.log" /usr/bin/python3 scripts/tls-forwarder.py --port "$https_port" \
+    --cert "$work/tls/server.pem" --key "$work/tls/server.key" "${routes[@]}"
+fi
+if [[ ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]]; then
+  # A dual-stack host whose IPv6 path is broken: what goes to ::1 at these
+  # ports is dropped, so a connection there neither succeeds nor fails.
+  command -v nft > /dev/null || { echo "SOAK_DROP_FIRST_ADDRESS needs nft (Debian's nftables)"; exit 1; }
+  nft add table inet hostile
+  nft add chain inet hostile out '{ type filter hook output priority 0; }'
+  nft add rule inet hostile out ip6 daddr ::1 tcp dport "{ $first_port, $((first_port - 2)) }" drop
+  dual_addresses=$(/usr/bin/python3 -c '
+import socket
+found = socket.getaddrinfo("dual.test", None, 0, socket.SOCK_STREAM, 0, socket.AI_ADDRCONFIG)
+print(", ".join(dict.fromkeys(entry[4][0] for entry in found)))')
+  echo "dual.test gives, in the order a program gets them: $dual_addresses; packets to [::1]:$first_port" \
+    "and [::1]:$((first_port - 2)) are dropped"
+fi
+# --- end of namespaces of the run's own, part 2 ---
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
@@ -170,6 +282,7 @@ export QT_QPA_PLATFORM=offscreen
 
 farm_options=()
 prefs_options=()
+[[ $kinds == *redirect-https* ]] && farm_options+=(--https-port "$https_port")
 if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} || -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; then
   directory_port=$((first_port - 1))
   farm_options+=(--directory-port "$directory_port")
@@ -201,7 +314,9 @@ if [[ -n $ranking_long ]]; then
   farm_options+=(--ranking-port "$ranking_port" --ranking-long "$ranking_long"
                  --ranking-characters "${SOAK_RANKING_CHARACTERS:-8000000}")
   cp "$build"/ranking-list-run "$work/program/"
-  program=("$work/program/ranking-list-run" --ranking-url "http://127.0.0.1:$ranking_port/kiwi.gps.json")
+  ranking_url=http://127.0.0.1:$ranking_port/kiwi.gps.json
+  [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && ranking_url=https://ranking.test:$https_port/kiwi.gps.json
+  program=("$work/program/ranking-list-run" --ranking-url "$ranking_url")
 fi
 if [[ -n ${SOAK_DX_LABEL_CHARS:-} ]]; then
   dx_port=$((first_port - 2))
@@ -209,7 +324,9 @@ if [[ -n ${SOAK_DX_LABEL_CHARS:-} ]]; then
     --seconds $((seconds + 60)) > "$work/dx-peer.log" 2>&1 &
   dx_peer_pid=$!
   cp "$build"/dx-editor-run "$work/program/"
-  program=("$work/program/dx-editor-run" --dx-port "$dx_port" --open-after-ms 3000 --labels-every-ms 2000)
+  # SOAK_DX_HOST: the name the editor connects to (default 127.0.0.1).
+  program=("$work/program/dx-editor-run" --dx-host "${SOAK_DX_HOST:-127.0.0.1}" --dx-port "$dx_port"
+           --open-after-ms 3000 --labels-every-ms 2000)
 fi
 if [[ $shown_texts == 1 ]]; then
   cp "$build"/shown-texts-run "$work/program/"
@@ -217,14 +334,18 @@ if [[ $shown_texts == 1 ]]; then
   [[ -n $favourite_name_bytes ]] && program+=(--editor-after-ms 3000)
 fi
 # --- Interim heads (begin) ---
-# SOAK_DEBUG_LINES runs the program as shown-texts-run (offscreen, unless
-# another choice here needs the display) and prints, at the end, the Debug
-# lines that match that pattern. SOAK_RANKING_INTERIM_HEADS=1 has the
-# ranking list's port answer with "100 Continue" heads without end instead
-# of the list (with SOAK_RANKING_LONG, whose driving chooses the Rankings tab).
-if [[ -n ${SOAK_DEBUG_LINES:-} && $shown_texts == 0 ]]; then
-  cp "$build"/shown-texts-run "$work/program/"
-  program=("$work/program/shown-texts-run" --debug-lines "$SOAK_DEBUG_LINES")
+# SOAK_DEBUG_LINES prints, at the end, the Debug lines that match that
+# pattern: the runner chosen above says them, or else shown-texts-run
+# (offscreen, unless another choice here needs the display).
+# SOAK_RANKING_INTERIM_HEADS=1 has the ranking list's port answer with
+# "100 Continue" heads without end instead of the list (with
+# SOAK_RANKING_LONG, whose driving chooses the Rankings tab).
+if [[ -n ${SOAK_DEBUG_LINES:-} ]]; then
+  if [[ ${program[0]} == "$work/program/tarnwick" ]]; then
+    cp "$build"/shown-texts-run "$work/program/"
+    program=("$work/program/shown-texts-run")
+  fi
+  program+=(--debug-lines "$SOAK_DEBUG_LINES")
 fi
 [[ ${SOAK_RANKING_INTERIM_HEADS:-0} == 1 ]] && farm_options+=(--ranking-interim-heads)
 # --- Interim heads (end) ---
@@ -232,13 +353,17 @@ if [[ -n ${SOAK_VERSION_WORD:-} ]]; then
   farm_options+=(--version-word "$SOAK_VERSION_WORD")
   prefs_options+=(--check-version)
 fi
-# ---- clock change: SOAK_SPRING_FORWARD_AT ----
+# ---- clock change: SOAK_SPRING_FORWARD_AT, SOAK_CLOCK_STEPS ----
 # SOAK_SPRING_FORWARD_AT=s runs the program, with receiver-status notices on,
 # in a made-up zone (a POSIX TZ rule, UTC+1, then UTC+2) whose clock springs
 # forward about s seconds into the measured time, which starts some 3 s from
-# here. What the program posts to the notification service of its private
-# bus is recorded there (dbus-monitor) and counted at the end.
+# here. SOAK_CLOCK_STEPS steps the program's wall clock itself (see the top);
+# its steady clock, which Qt's timers follow, keeps running as it was, as
+# when the clock is set or the machine wakes from sleep. What the program
+# posts to the notification service of its private bus is recorded there
+# (dbus-monitor) and told at the end.
 spring_forward_at=
+clock_env=()
 if [[ -n ${SOAK_SPRING_FORWARD_AT:-} ]]; then
   spring_forward_at=$(($(date +%s) + 3 + SOAK_SPRING_FORWARD_AT))
   # The rule's day is zero-based and counts 29 February; its time is the
@@ -247,18 +372,48 @@ if [[ -n ${SOAK_SPRING_FORWARD_AT:-} ]]; then
   day=$((10#$day - 1))
   clock_zone="TWS-1TWD,$day/$clock,$(((day + 100) % 365))/$clock"
   echo "program's TZ: $clock_zone"
-  prefs_options+=(--check-status)
-  program=(env "TZ=$clock_zone" sh -c 'dbus-monitor --session \
-    "type=method_call,interface=org.freedesktop.Notifications,member=Notify" > "$1" 2>&1 &
-    shift; exec "$@"' sh "$work/notices.txt" "${program[@]}")
+  clock_env+=("TZ=$clock_zone")
 fi
+clock_steps=${SOAK_CLOCK_STEPS:-}
+clock_offset=0
+if [[ -n $clock_steps ]]; then
+  faketime_library=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1) || true
+  [[ -n $faketime_library ]] || { echo "SOAK_CLOCK_STEPS needs libfaketime (Debian's libfaketime)"; exit 1; }
+  # Read again at every reading of the clock; only the wall clock moves.
+  echo +0 > "$work/clock-offset"
+  clock_env+=("LD_PRELOAD=$faketime_library" "FAKETIME_TIMESTAMP_FILE=$work/clock-offset" FAKETIME_NO_CACHE=1
+              FAKETIME_DONT_FAKE_MONOTONIC=1)
+  echo "the program's wall clock steps (s into the measured time:seconds): $clock_steps"
+fi
+# The farm starts about 3 s before the measured time.
+[[ $kinds == *falls-silent* ]] && farm_options+=(--silent-after $((${SOAK_SILENT_AFTER:-20} + 3)))
+if ((${#clock_env[@]})); then
+  prefs_options+=(--check-status)
+  program=(sh -c 'dbus-monitor --session \
+    "type=method_call,interface=org.freedesktop.Notifications,member=Notify" > "$1" 2>&1 &
+    shift; exec env "$@"' sh "$work/notices.txt" "${clock_env[@]}" "${program[@]}")
+fi
+# Steps the program's wall clock at s seconds into the measured time.
+step_clock() {
+  local step
+  for step in $clock_steps; do
+    [[ ${step%%:*} == "$1" ]] || continue
+    clock_offset=$((clock_offset + ${step#*:}))
+    printf '%+d\n' "$clock_offset" > "$work/clock-offset.new"
+    mv "$work/clock-offset.new" "$work/clock-offset"
+    echo "the program's wall clock stepped ${step#*:} s at $1 s (now $clock_offset s off the real one)"
+  done
+}
 # ---- end of clock change ----
 "$build"/fake-kiwi-farm --receivers "$receivers" --first-port "$first_port" --step-ms 1000 \
   --kinds "$kinds" --stats "$work/polls.txt" "${farm_options[@]}" &
 farm_pid=$!
 sleep 1
 [[ -n ${hanging_names:-} ]] && prefs_options+=(--hanging-names "$hanging_names" --host localhost)
+[[ -n ${SOAK_HOSTS:-} ]] && prefs_options+=(--host "$SOAK_HOSTS")
 "$build"/soak-prefs --receivers "$receivers" --first-port "$first_port" --refresh $refresh "${prefs_options[@]}"
+prefs_file="$XDG_CONFIG_HOME/Tarnwick2 Prefs"
+prefs_sum=$(md5sum < "$prefs_file")
 if [[ -n ${SOAK_IGNORE_BYTES:-} ]]; then
   # Rules that hold no frequency a receiver reports, so every line is read.
   awk -v bytes="$SOAK_IGNORE_BYTES" 'BEGIN { for (n = 0; n < bytes; n += 16) printf "%07d-%07d\n", 9000000 + n % 900000, 9000001 + n % 900000 }' \
@@ -300,8 +455,11 @@ if [[ -n $usage_file ]]; then
   echo "LOGDATA0.TXT: $bytes_before bytes, $(tr -cd '\n' < "$usage_file_path" | wc -c) line feeds"
   [[ $(tail -c 1 "$usage_file_path") == "" ]] || bytes_before=$((bytes_before + 1))
 fi
+# A receiver that never answered has no file: no records, and no failure
+# (this runs in pipelines, where a failure would end the script).
 records_written() {
-  { tail -c +$((bytes_before + 1)) "$work/program/LOGDATA0.TXT"; cat "$work"/program/LOGDATA[1-9]*.TXT; } 2>/dev/null
+  { tail -c +$((bytes_before + 1)) "$work/program/LOGDATA0.TXT" || true; cat "$work"/program/LOGDATA[1-9]*.TXT || true
+  } 2>/dev/null
 }
 favourites_path=$XDG_DATA_HOME/Tarnwick/favorite-kiwi.txt
 if [[ -n $favourite_name_bytes ]]; then
@@ -370,10 +528,15 @@ double_click_first_ranking_row() {
   xdotool mousemove --window "$window" $at click --repeat 2 --delay 80 1 \
     && echo "first ranking row double-clicked at 8 s"
 }
+# SOAK_RANKINGS_TAB_AT: when the Rankings tab is chosen (default 3 s).
+rankings_tab_at=${SOAK_RANKINGS_TAB_AT:-3}
 drive_rankings_tab() {
   [[ -n $ranking_long && -n $window ]] || return 0
+  if (($1 == rankings_tab_at)); then
+    turn_tabs 7 && echo "Rankings tab chosen at $1 s"
+    return 0
+  fi
   case $1 in
-    3) turn_tabs 7 && echo "Rankings tab chosen at 3 s" ;;
     8) [[ $ranking_long == address ]] && double_click_first_ranking_row ;;
     10) [[ $ranking_long == address ]] && turn_tabs -1 && echo "Debug tab chosen at 10 s" ;;
   esac
@@ -472,6 +635,16 @@ ticks=$(getconf CLK_TCK)
 alive() { kill -0 "$program_pid" 2>/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$program_pid/status"; }
+thread_count() { awk '/^Threads/ {print $2}' "/proc/$program_pid/status"; }
+# The threads that used the most processor time, with their names.
+busiest_threads() {
+  local task
+  for task in /proc/"$program_pid"/task/*; do
+    # The name is in parentheses and may hold spaces; the times follow it.
+    sed -E 's/^[0-9]+ \((.*)\) [A-Z] (.*)$/\2\t\1/' "$task/stat" 2>/dev/null \
+      | awk -F '\t' -v t="$ticks" '{ split($1, f, " "); printf "%.1f\t%s\n", (f[11] + f[12]) / t, $2 }'
+  done | sort -rn | head -n 3 | awk -F '\t' '{ printf "%s%s %s s", (NR > 1 ? ", " : ""), $2, $1 } END { print "" }'
+}
 peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$program_pid/status"; }
 # A driven step's own peak: at its start the peak (VmHWM) is set back to
 # the resident memory (clear_refs), and it is read when the next step
@@ -524,15 +697,19 @@ for f in "$work"/program/LOG*.TXT; do
 done
 # Sampled every second; one line a minute.
 rss_values=()
+thread_counts=()
 echo "minute rss_kb"
 for ((s = 0; s <= seconds; s++)); do
   if ! alive; then
-    echo "$((s / 60)) the program is gone"
+    echo "the program is gone $s s into the measured time; the last it said:"
+    tail -n 5 "$work/tarnwick.log"
     break
   fi
   rss=$(rss_kb)
   rss_values+=("$rss")
+  thread_counts+=("$(thread_count)")
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
+  step_clock "$s"
   drive_snr_tab "$s" || echo "driving the window failed at $s s"
   drive_rankings_tab "$s" || echo "driving the window failed at $s s"
   drive_usage_tab "$s" || echo "driving the window failed at $s s"
@@ -555,14 +732,17 @@ else
 fi
 elapsed=$(( $(date +%s) - start_time ))
 cp "$work/polls.txt" "$work/polls-end.txt"
+alive && threads_at_end=$(busiest_threads)
 
-# Quit as a desktop session would; the program must go and write its settings.
+# Quit as a desktop session would; the program must go and write its
+# settings. The wait is long enough to tell how long a quit that waits for
+# the network takes.
 quit_status=gone
 if alive; then
   term_sent=$(date +%s%N)
   kill -TERM "$program_pid"
-  quit_status="did not quit within 10 s"
-  for _ in $(seq 1000); do
+  quit_status="did not quit within 30 s"
+  for _ in $(seq 3000); do
     if ! alive; then
       quit_status="quit on SIGTERM after $(( ($(date +%s%N) - term_sent) / 1000000 )) ms"
       break
@@ -574,7 +754,7 @@ end_process "$program_pid"
 wait "$bus_pid" 2>/dev/null && bus_status=0 || bus_status=$?
 bus_pid=
 
-grep -aE '^(dx-editor-run|shown-texts-run): ' "$work/tarnwick.log" || true
+grep -aE '^(dx-editor-run|shown-texts-run|ranking-list-run): ' "$work/tarnwick.log" || true
 # The event loop's hold-ups, placed in the measured time.
 awk -v start="$start_ms" '/^held up / {
     n++; all += $3; if ($3 > longest) longest = $3
@@ -590,8 +770,14 @@ echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 grep -E '^(Rankings row|Debug area)' "$work/tarnwick.log" || true
 echo "crashed during the run: $crashed"
 echo "end: $quit_status (session exit status $bus_status)"
-[[ "$XDG_CONFIG_HOME/Tarnwick2 Prefs" -nt "$work/program.pid" ]] \
-  && echo "preferences written at quit: yes" || echo "preferences written at quit: no"
+# The program leaves settings that did not change as they are.
+if [[ $prefs_file -nt $work/program.pid ]]; then
+  echo "preferences at quit: written"
+elif [[ -e $prefs_file && $(md5sum < "$prefs_file") == "$prefs_sum" ]]; then
+  echo "preferences at quit: unchanged, left as they were"
+else
+  echo "preferences at quit: changed, but not by the program, or gone"
+fi
 awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v e="$elapsed" \
   'BEGIN { printf "cpu: %.1f s in %d s = %.2f%% of one core\n", c / t, e, 100 * c / t / e }'
 printf '%s\n' "${rss_values[@]}" | awk -v limit=$rss_limit_kb '
@@ -599,6 +785,10 @@ printf '%s\n' "${rss_values[@]}" | awk -v limit=$rss_limit_kb '
   { last = $1; if ($1 > max) max = $1; if ($1 < min) min = $1 }
   END { printf "rss: first %d kB, last %d kB, min %d kB, max %d kB (limit %d kB): %s\n",
                first, last, min, max, limit, max < limit ? "under" : "OVER" }'
+printf '%s\n' "${thread_counts[@]}" | awk '
+  NR == 1 { first = $1; max = $1 } { last = $1; if ($1 > max) max = $1 }
+  END { printf "threads: first %d, last %d, most %d\n", first, last, max }'
+[[ -n ${threads_at_end:-} ]] && echo "busiest threads (processor time): $threads_at_end"
 if [[ $crashed == no ]]; then
   echo "peak rss (VmHWM): $peak_rss kB, $((peak_rss - rss_values[0])) kB above the first sample"
 fi
@@ -617,6 +807,21 @@ awk -v elapsed="$elapsed" -v refresh=$refresh '
       printf "polls of %d %s receiver(s): at least %d /users requests in %d s (%d ticks), longest gap %.1f s\n",
              count[kind], kind, least[kind], elapsed, elapsed / refresh, gap[kind] / 1000
   }' "$work/polls-start.txt" "$work/polls-end.txt" | sort
+# The host each receiver's Setup row names (soak-prefs --host).
+host_of() {
+  local hosts
+  IFS=, read -r -a hosts <<< "${SOAK_HOSTS:-${hanging_names:+localhost}}"
+  ((${#hosts[@]})) || hosts=(127.0.0.1)
+  echo "${hosts[$(($1 < ${#hosts[@]} ? $1 : ${#hosts[@]} - 1))]}"
+}
+# Each of a few receivers on its own line.
+if ((receivers <= 4)); then
+  while read -r slot kind port requests gap _; do
+    before=$(awk -v slot="$slot" '$1 == slot { print $4 }' "$work/polls-start.txt")
+    echo "receiver $slot ($kind, $(host_of "$slot"):$port): $((requests - ${before:-0})) /users requests in" \
+      "$elapsed s, longest gap $(awk -v g="$gap" 'BEGIN { printf "%.1f", g / 1000 }') s"
+  done < "$work/polls-end.txt"
+fi
 echo "records written: $(records_written | wc -l)"
 # Growth of the misbehaving receivers' files (slot n is the farm's receiver n).
 awk '$2 != "good" { print $1, $2 }' "$work/polls-end.txt" | while read -r slot kind; do
@@ -633,14 +838,51 @@ records_written | awk -F'\t' '
 # ---- clock change: what was notified ----
 if [[ -n $spring_forward_at ]]; then
   echo "the clock sprang forward $((spring_forward_at - start_time)) s into the measured time"
-  # dbus-monitor writes each call's time on its first line, then its arguments:
-  # the third text is the summary.
-  awk -v start="$start_time" '
-    /^method call / { split($3, t, "="); at = t[2] - start; n = 0; next }
-    /^   string / && ++n == 3 && $0 == "   string \"KiwiSDR Not Responding\"" {
-      count++; times = times sprintf(" %.1f", at)
+fi
+if [[ -e $work/notices.txt ]]; then
+  # dbus-monitor writes each call's time on its first line, then its
+  # arguments: the third text is the summary, the fourth the body.
+  awk -v start="$start_ms" '
+    /^method call / { split($3, t, "="); at = t[2] - start / 1000; n = 0; next }
+    /^   string / && ++n >= 3 && n <= 4 {
+      text = substr($0, 12, length($0) - 12)
+      if (n == 3) { summary = text; next }
+      all++
+      if (summary == "KiwiSDR Not Responding") { down++; times = times sprintf(" %.1f", at) }
+      if (all <= 20) printf "notice at %.1f s: %s: %s\n", at, summary, text
     }
-    END { printf "\"KiwiSDR Not Responding\" notified: %d times%s\n", count, count ? " (at" times " s)" : "" }' \
-    "$work/notices.txt"
+    END {
+      if (all > 20) printf "... %d notices in all\n", all
+      printf "\"KiwiSDR Not Responding\" notified: %d times%s\n", down, down ? " (at" times " s)" : ""
+    }' "$work/notices.txt"
+fi
+# The program's wall clock as its first receiver's log lines show it
+# (times of day, UTC): each jump between two lines a second or so apart.
+if [[ -n $clock_steps ]]; then
+  awk -v said="the program's wall clock, as its log lines show it," '
+    match($0, /[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/) {
+      time = substr($0, RSTART, 8); split(time, t, ":"); now = t[1] * 3600 + t[2] * 60 + t[3]
+      d = now - last; if (d > 43200) d -= 86400; if (d < -43200) d += 86400
+      if (seen && (d > 30 || d < -30)) { printf "%s went from %s to %s (%+d s)\n", said, was, time, d; jumps++ }
+      seen = 1; last = now; was = time
+    }
+    END { if (!jumps) print said " never stepped" }' "$work/program/LOG0.TXT" 2>/dev/null || true
+fi
+# When a receiver that fell silent was reported, counted from its last reply.
+silent_slot=$(awk '$2 == "falls-silent" { print $1; exit }' "$work/polls-end.txt")
+if [[ -n $silent_slot && -e $work/notices.txt ]]; then
+  silent_host=$(host_of "$silent_slot")
+  last_answer_ms=$(awk -v slot="$silent_slot" '$1 == slot { print $6 }' "$work/polls-end.txt")
+  awk -v start="$start_ms" -v last="$last_answer_ms" -v host="$silent_host" '
+    /^method call / { split($3, t, "="); at = t[2] * 1000; n = 0; next }
+    /^   string / && ++n == 4 && index($0, "KiwiSDR " host " might be down?") && at >= last && !reported {
+      reported = at
+    }
+    END {
+      printf "the falls-silent receiver (%s) last answered at %.1f s; ", host, (last - start) / 1000
+      if (reported) printf "reported silent at %.1f s, %.1f s after its last reply\n", (reported - start) / 1000,
+                            (reported - last) / 1000
+      else print "never reported silent"
+    }' "$work/notices.txt"
 fi
 # ---- end of clock change ----

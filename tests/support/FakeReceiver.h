@@ -57,6 +57,8 @@ public:
         int status = 200;
         QByteArray contentType = "text/plain";
         QByteArray body;
+        // Sent after the usual ones (a redirect's Location, say).
+        QList<QPair<QByteArray, QByteArray>> headers;
         bool noAnswer = false;  // keep the connection open, never answer
         bool dropConnection = false; // close at once without an answer
         bool cutShort = false;  // announce the whole body, send half of it, close

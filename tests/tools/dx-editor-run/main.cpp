@@ -2,15 +2,19 @@
 // File menu (after --open-after-ms) and, given --dx-port, connected to a
 // receiver as a user does it: for measuring the editor against a receiver
 // and a directory on 127.0.0.1, optionally opening its receiver pop-up or
-// selecting its labels again and again. The receiver directory is a page
-// served here, or one on 127.0.0.1 that --directory-url names, so nothing
-// leaves the machine; run soak-prefs first for the polling side.
+// selecting its labels again and again. It says each new status of the
+// editor and how long after the Connect click it came. The receiver is on
+// 127.0.0.1 or on a name under .test (--dx-host), which only a name server
+// of the run's own answers; the receiver directory is a page served here,
+// or one on 127.0.0.1 that --directory-url names, so nothing leaves the
+// machine; run soak-prefs first for the polling side.
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "dxlabels/KiwiListClass.h"
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/ListBox.h"
 #include "platform/QuitSignals.h"
+#include "support/DebugLinesReport.h"
 #include "support/FakeDirectoryServer.h"
 
 #include <QAbstractItemView>
@@ -20,13 +24,17 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
+
+constexpr int maxStatusesSaid = 20;
 
 // Says how long each opening of a pop-up took: from the call that opens it
 // until its list's rows have been drawn.
@@ -94,9 +102,22 @@ int main(int argc, char **argv)
                                          QStringLiteral("Once the editor is open, select its next label and ask "
                                                         "for the labels again this often."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({portOption, directoryOption, openAfterOption, popupOption, churnOption});
+    const QCommandLineOption hostOption(QStringLiteral("dx-host"),
+                                        QStringLiteral("The receiver's address: 127.0.0.1 or a name under .test."),
+                                        QStringLiteral("name"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption debugOption(QStringLiteral("debug-lines"),
+                                         QStringLiteral("At quit, print the main window's Debug lines matching this "
+                                                        "pattern (case ignored)."),
+                                         QStringLiteral("pattern"));
+    parser.addOptions({portOption, directoryOption, openAfterOption, popupOption, churnOption, hostOption,
+                       debugOption});
     parser.parse(QCoreApplication::arguments());
     const QString port = parser.value(portOption);
+    const QString host = parser.value(hostOption);
+    if (host != QLatin1String("127.0.0.1") && !host.endsWith(QLatin1String(".test"))) {
+        qCritical("The receiver must be on 127.0.0.1 or on a name under .test");
+        return 1;
+    }
 
     FakeDirectoryServer directory;
     directory.setReceivers({});
@@ -160,7 +181,17 @@ int main(int argc, char **argv)
     const int popupMs = parser.value(popupOption).toInt();
     const int labelMs = parser.value(churnOption).toInt();
 
-    QTimer::singleShot(parser.value(openAfterOption).toInt(), &application, [&, port] {
+    if (parser.isSet(debugOption)) {
+        const QRegularExpression pattern(parser.value(debugOption), QRegularExpression::CaseInsensitiveOption);
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [pattern] {
+            QTextStream out(stdout);
+            DebugLinesReport::print(out, QStringLiteral("dx-editor-run"), pattern);
+        });
+    }
+
+    // Shared with the editor's connection, which may outlive this frame.
+    const auto sinceConnect = std::make_shared<QElapsedTimer>();
+    QTimer::singleShot(parser.value(openAfterOption).toInt(), &application, [&, port, host] {
         mainMenuBar().dispatch(QStringLiteral("FileDxLabels"), nullptr);
         if (popupMs > 0)
             popupTimer.start(popupMs);
@@ -169,8 +200,18 @@ int main(int argc, char **argv)
         WindowDxLabels *editor = existingWindowDxLabels();
         if (!editor || port.isEmpty())
             return;
-        editor->TextFieldAddress->setText(QStringLiteral("127.0.0.1"));
+        // Each new status once; the label rounds repeat the same ones.
+        QObject::connect(editor, &WindowDxLabels::statusChanged, editor,
+                         [sinceConnect, said = QStringList()](const QString &status) mutable {
+                             if (said.contains(status) || said.size() >= maxStatusesSaid)
+                                 return;
+                             said.append(status);
+                             QTextStream(stdout) << "dx-editor-run: status \"" << status << "\" "
+                                                 << sinceConnect->elapsed() << " ms after Connect" << Qt::endl;
+                         });
+        editor->TextFieldAddress->setText(host);
         editor->TextFieldPort->setText(port);
+        sinceConnect->start();
         editor->PushButtonConnect->click();
     });
     return application.exec();

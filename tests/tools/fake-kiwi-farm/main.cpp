@@ -45,6 +45,46 @@ struct Kind
     std::function<void(FakeReceiver &, QRandomGenerator &)> everyStep = {};
 };
 
+// What the redirecting kinds need to know of the run.
+struct RedirectTargets
+{
+    // The port of the run's TLS server, which hands names under
+    // redirectZone back to the redirecting receiver.
+    quint16 httpsPort = 18443;
+};
+
+RedirectTargets &redirectTargets()
+{
+    static RedirectTargets targets;
+    return targets;
+}
+
+// Names under these zones exist only for a name server of the run's own
+// (scripts/name-server.py): the first answers, the second never does.
+const QByteArray redirectZone = ".redirect.test";
+const QByteArray hangingZone = ".hang.test";
+
+// Every request of /users and /status, asked for by address, answered with
+// a redirect to the same path on a name never used before; a request that
+// comes back under the redirect zone (through the TLS server) is answered.
+void redirectEveryPoll(FakeReceiver &kiwi, const QByteArray &namePrefix, const QByteArray &zone, quint16 port)
+{
+    for (const QByteArray path : {QByteArrayLiteral("/users"), QByteArrayLiteral("/status")}) {
+        kiwi.setHandler(path, [&kiwi, path, namePrefix, zone, port](const FakeReceiver::Request &request) {
+            static int serial = 0;
+            FakeReceiver::Response response;
+            if (request.header("Host").contains(redirectZone)) {
+                response.body = path == "/users" ? kiwi.usersBody() : kiwi.statusBody();
+                return response;
+            }
+            response.status = 302;
+            response.headers = {{"Location", namePrefix + QByteArray::number(++serial) + zone + ':'
+                                                 + QByteArray::number(port) + path}};
+            return response;
+        });
+    }
+}
+
 FakeReceiver::User randomUser(QRandomGenerator &random, int serial)
 {
     FakeReceiver::User user;
@@ -239,6 +279,18 @@ const std::vector<Kind> &kinds()
          [](FakeReceiver &) {}},
         {"interim-heads", "every answer is \"100 Continue\" heads without end (replaces the receiver)",
          [](FakeReceiver &) {}},
+        {"redirect-https",
+         "every /users and /status request is redirected to https://r-<n>.redirect.test:<https-port>, a new name "
+         "each time; asked for under that name (through the run's TLS server) it answers",
+         [](FakeReceiver &kiwi) {
+             redirectEveryPoll(kiwi, "https://r-", redirectZone, redirectTargets().httpsPort);
+         }},
+        {"redirect-hanging",
+         "every /users and /status request is redirected to http://h-<n>.hang.test:8073, a new name each time",
+         [](FakeReceiver &kiwi) { redirectEveryPoll(kiwi, "http://h-", hangingZone, 8073); }},
+        {"falls-silent",
+         "answers until --silent-after seconds from the start, then takes every request and never answers",
+         [](FakeReceiver &) {}},
         {"snr8m", "/snr is a history of about 100,000 samples a minute apart, just under 8 MiB",
          [](FakeReceiver &kiwi) { FakeReceiverSnr::servePage(kiwi, snrHistory(8 * 1024 * 1024 - 1024)); }},
         {"snr1m", "/snr is a history of about 12,000 samples a minute apart (1 MB)",
@@ -286,7 +338,26 @@ struct PollRecord
     int requests = 0;
     qint64 lastMs = -1;
     qint64 longestGapMs = 0;
+    // The last /users request answered, in ms since the epoch (0: none).
+    qint64 lastAnsweredEpochMs = 0;
+    bool silent = false;
 };
+
+// From then on the receiver takes every request and answers none, as one
+// whose computer hangs; says when, and when it last answered /users.
+void fallSilentLater(FakeReceiver &kiwi, PollRecord &record, int receiver, int seconds)
+{
+    QTimer::singleShot(seconds * 1000, &kiwi, [&kiwi, &record, receiver] {
+        FakeReceiver::Response silence;
+        silence.noAnswer = true;
+        for (const char *path : {"/users", "/status", "/snr", "/"})
+            kiwi.setOverride(path, silence);
+        record.silent = true;
+        QTextStream(stdout) << "receiver " << receiver << " fell silent at " << QDateTime::currentMSecsSinceEpoch()
+                            << " ms since the epoch; its last /users answer at " << record.lastAnsweredEpochMs
+                            << Qt::endl;
+    });
+}
 
 } // namespace
 
@@ -307,7 +378,8 @@ int main(int argc, char **argv)
     const QCommandLineOption kindList(QStringLiteral("kinds"), kindsHelp(), QStringLiteral("list"));
     const QCommandLineOption statsFile(QStringLiteral("stats"),
                                        QStringLiteral("File rewritten every step: receiver, kind, port, "
-                                                      "/users requests, longest gap in ms."),
+                                                      "/users requests, longest gap in ms, the last /users "
+                                                      "answer in ms since the epoch."),
                                        QStringLiteral("file"));
     const QCommandLineOption versionWord(QStringLiteral("version-word"),
                                          QStringLiteral("Also answer the version query on 127.0.0.1:80 with one "
@@ -336,7 +408,15 @@ int main(int argc, char **argv)
                        "at http://127.0.0.1:<directory-port>/public/."),
         QStringLiteral("count"));
     parser.addOption(directoryLongNames);
+    const QCommandLineOption httpsPort(QStringLiteral("https-port"),
+                                       QStringLiteral("The port that redirect-https receivers redirect to."),
+                                       QStringLiteral("port"), QStringLiteral("18443"));
+    const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
+                                         QStringLiteral("When falls-silent receivers stop answering."),
+                                         QStringLiteral("seconds"), QStringLiteral("20"));
+    parser.addOptions({httpsPort, silentAfter});
     parser.process(application);
+    redirectTargets().httpsPort = static_cast<quint16>(parser.value(httpsPort).toUInt());
 
     std::vector<const Kind *> kindOf;
     for (const QString &name : parser.value(kindList).split(u',', Qt::SkipEmptyParts)) {
@@ -376,7 +456,11 @@ int main(int argc, char **argv)
                                  record.longestGapMs = qMax(record.longestGapMs, now - record.lastMs);
                              record.lastMs = now;
                              ++record.requests;
+                             if (!record.silent)
+                                 record.lastAnsweredEpochMs = QDateTime::currentMSecsSinceEpoch();
                          });
+        if (qstrcmp(kindOf[size_t(r)]->name, "falls-silent") == 0)
+            fallSilentLater(*kiwi, polls[size_t(r)], r, parser.value(silentAfter).toInt());
         const auto port = static_cast<quint16>(port0 + r);
         if (const auto stream = endlessReplyOf(*kindOf[size_t(r)])) {
             chunkStreams.push_back(std::make_unique<EndlessReplyServer>(*stream));
@@ -492,7 +576,7 @@ int main(int argc, char **argv)
             for (int r = 0; r < receivers; ++r) {
                 const PollRecord &record = polls[size_t(r)];
                 out << r << ' ' << kindOf[size_t(r)]->name << ' ' << port0 + r << ' ' << record.requests << ' '
-                    << record.longestGapMs << '\n';
+                    << record.longestGapMs << ' ' << record.lastAnsweredEpochMs << '\n';
             }
             out.flush();
             file.commit();

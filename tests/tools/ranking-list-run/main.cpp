@@ -1,21 +1,25 @@
 // Tarnwick as its main() runs it, with the public ranking list taken from
-// --ranking-url on 127.0.0.1, so nothing leaves the machine: for measuring
+// --ranking-url on 127.0.0.1, or on a name under .test, which only a name
+// server of the run's own answers, so nothing leaves the machine: for measuring
 // the Rankings tab and the Debug area against a hostile list. When it quits
 // it prints how long the texts are that reached the Rankings list's first
 // row and the Debug area, and the Debug lines that say a download was
 // abandoned. Once the list is filled it prints where its
-// first row lies in the window, for a driver to click it. Run soak-prefs
-// first for the polling side.
+// first row lies in the window, for a driver to click it; with --debug-lines,
+// at quit, the Debug lines that match. Run soak-prefs first for the polling
+// side.
 #include "app/App.h"
 #include "mainwindow/ListBox.h"
 #include "mainwindow/Window1.h"
 #include "platform/QuitSignals.h"
+#include "support/DebugLinesReport.h"
 
 #include <QCommandLineParser>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTextDocument>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
 
@@ -27,11 +31,15 @@ int main(int argc, char **argv)
     const QCommandLineOption rankingOption(QStringLiteral("ranking-url"),
                                            QStringLiteral("The public ranking list, on 127.0.0.1."),
                                            QStringLiteral("url"));
-    parser.addOption(rankingOption);
+    const QCommandLineOption debugOption(QStringLiteral("debug-lines"),
+                                         QStringLiteral("At quit, print the Debug lines matching this pattern "
+                                                        "(case ignored)."),
+                                         QStringLiteral("pattern"));
+    parser.addOptions({rankingOption, debugOption});
     parser.parse(QCoreApplication::arguments());
     const QUrl url(parser.value(rankingOption));
-    if (url.host() != QLatin1String("127.0.0.1")) {
-        qCritical("The ranking list must be on 127.0.0.1");
+    if (url.host() != QLatin1String("127.0.0.1") && !url.host().endsWith(QLatin1String(".test"))) {
+        qCritical("The ranking list must be on 127.0.0.1 or on a name under .test");
         return 1;
     }
     Window1::setRankingListUrlForTesting(url.toString());
@@ -72,6 +80,13 @@ int main(int argc, char **argv)
         out << "Debug area: " << abandoned << " lines say a download was abandoned"
             << (abandoned ? QStringLiteral(", the last: ") + last : QString()) << Qt::endl;
     });
+    if (parser.isSet(debugOption)) {
+        const QRegularExpression pattern(parser.value(debugOption), QRegularExpression::CaseInsensitiveOption);
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [pattern] {
+            QTextStream out(stdout);
+            DebugLinesReport::print(out, QStringLiteral("ranking-list-run"), pattern);
+        });
+    }
     application.Event_Open();
     return application.exec();
 }

@@ -22,6 +22,7 @@
 #include "mainwindow/ListBox.h"
 #include "mainwindow/Window1.h"
 #include "platform/QuitSignals.h"
+#include "support/DebugLinesReport.h"
 #include "support/FakeDirectoryServer.h"
 
 #include <QAbstractButton>
@@ -34,9 +35,6 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
@@ -159,32 +157,6 @@ WindowFavoriteKiwis *lastFavorites()
     return found;
 }
 
-// The Debug lines that match, the last few of them cut for this report.
-void reportDebugLines(QTextStream &out, const QRegularExpression &pattern)
-{
-    constexpr int linesShown = 3;
-    constexpr qsizetype charactersShown = 200;
-    QStringList matching;
-    int count = 0;
-    const QTextDocument *debug = window1().TextAreaDebug()->document();
-    for (QTextBlock block = debug->begin(); block.isValid(); block = block.next()) {
-        const QString line = block.text();
-        if (!pattern.match(line).hasMatch())
-            continue;
-        ++count;
-        matching.append(QStringLiteral("  %1 (%2 characters)").arg(line.left(charactersShown)).arg(line.size()));
-        if (matching.size() > linesShown)
-            matching.removeFirst();
-    }
-    // Every line ends with a line end, which opens the block after it.
-    out << "shown-texts-run: Debug area: " << debug->blockCount() - 1 << " lines, " << debug->characterCount()
-        << " characters held\n";
-    out << "shown-texts-run: " << count << " Debug lines of " << debug->blockCount() << " match "
-        << pattern.pattern() << (count ? ", the last:" : "") << '\n';
-    for (const QString &line : std::as_const(matching))
-        out << "shown-texts-run:" << line << '\n';
-}
-
 void report(const QRegularExpression &debugPattern)
 {
     QTextStream out(stdout);
@@ -197,8 +169,7 @@ void report(const QRegularExpression &debugPattern)
         if (const auto *list = favorites->findChild<ListBox *>(QStringLiteral("Listbox1")))
             out << "shown-texts-run: favourites window: " << longestCells(*list) << '\n';
     }
-    reportDebugLines(out, debugPattern);
-    out.flush();
+    DebugLinesReport::print(out, QStringLiteral("shown-texts-run"), debugPattern);
 }
 
 // The run's choices, from the command line.

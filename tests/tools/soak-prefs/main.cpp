@@ -23,7 +23,9 @@ int main(int argc, char **argv)
                                           QStringLiteral("Leave the start-up version check on."));
     const QCommandLineOption checkStatus(QStringLiteral("check-status"),
                                          QStringLiteral("Turn receiver-status notices on (the Setup tab's \"Status\")."));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Name of the receivers' host."),
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Name of the receivers' host; a comma-separated list names "
+                                                 "each receiver's in turn, the last for the rest."),
                                   QStringLiteral("name"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption hangingNames(QStringLiteral("hanging-names"),
                                           QStringLiteral("Rows named hang-1.invalid ... before the receivers."),
@@ -34,12 +36,16 @@ int main(int argc, char **argv)
     const int receivers = qBound<int>(1, parser.value(count).toInt(), App::maxReceivers);
     const int hanging = qBound<int>(0, parser.value(hangingNames).toInt(), int(App::maxReceivers) - receivers);
     const int port0 = parser.value(firstPort).toInt();
+    const QStringList hosts = parser.value(host).split(u',', Qt::SkipEmptyParts);
+    const auto hostOf = [&hosts](int receiver) {
+        return hosts.isEmpty() ? QStringLiteral("127.0.0.1") : hosts.at(qMin(receiver, int(hosts.size()) - 1));
+    };
     application.ReadPrefs();
     application.clearReceiverArrays();
     application.growReceiverArrays(hanging + receivers);
     for (int r = 0; r < hanging + receivers; ++r) {
         const bool hangs = r < hanging;
-        application.url[r] = hangs ? QStringLiteral("hang-%1.invalid").arg(r + 1) : parser.value(host);
+        application.url[r] = hangs ? QStringLiteral("hang-%1.invalid").arg(r + 1) : hostOf(r - hanging);
         application.port[r] = QString::number(hangs ? 8073 : port0 + r - hanging);
         application.doSave[r] = true;
         application.numLines[r] = KiwiSDRClass::tunedChannels;
