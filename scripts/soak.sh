@@ -4,6 +4,7 @@
 # CPU it used and how regularly the well-behaved receivers were polled.
 #
 # SOAK_MINUTES sets the length (default 30; SOAK_SECONDS overrides it).
+# SOAK_CPU pins the program to that processor (see below).
 # SOAK_KINDS gives the kinds of the first receivers (see fake-kiwi-farm
 # --help; default: three on a slow link one sending an 8 MB channel list and
 # one whose user name tries to forge tuning records; empty: all
@@ -475,6 +476,9 @@ if [[ -n $favourite_name_bytes ]]; then
 fi
 limit=()
 [[ -n ${SOAK_FSIZE:-} ]] && limit=(prlimit --fsize="$SOAK_FSIZE" --)
+# SOAK_CPU keeps the program on that one processor (taskset), so that two
+# runs side by side, each on its own, do not take turns on one.
+[[ -n ${SOAK_CPU:-} ]] && limit+=(taskset -c "$SOAK_CPU")
 if [[ $x_display == 1 ]]; then
   # The display's number comes back on descriptor 3 once it is ready.
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

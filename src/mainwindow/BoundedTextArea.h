@@ -34,8 +34,9 @@ int appendLine(QTextDocument *document, QStringView text);
 
 // The same for an area: a view that showed the end shows the new end, any
 // other keeps showing the lines it showed while older ones go. The area's
-// plain-text layout then lays out only the lines it shows, so an append to
-// a full area costs what one to an empty area costs.
+// plain-text layout then lays out only the lines it shows, none while it is
+// hidden, so an append to a full area, shown or hidden, costs about what one
+// to an empty area costs.
 void appendLine(QPlainTextEdit *area, QStringView text);
 
 } // namespace BoundedTextArea

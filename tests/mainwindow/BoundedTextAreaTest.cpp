@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -114,6 +115,7 @@ protected:
     }
 
     QPlainTextEdit area;
+    TextAreaLayouts::Recorder *recorder = TextAreaLayouts::record(area);
     QStringList appended;
 };
 
@@ -157,9 +159,16 @@ TEST_F(ShownArea, AFullAreaLaysOutOnlyWhatItShows)
         area.verticalScrollBar()->setValue(atEnd ? area.verticalScrollBar()->maximum() : 0);
         settle();
         TextAreaLayouts::forget(*area.document());
+        const QStringList shownBefore = TextAreaLayouts::shownLines(area);
+        recorder->take();
         append(int(appended.size()), int(appended.size()) + 2, BoundedTextArea::keptLineCharacters);
         settle();
         EXPECT_EQ(TextAreaLayouts::outOfView(area, 4), QList<int>());
+        // Nor, on the way, a line the view did not show, such as the oldest,
+        // which goes at once.
+        const QStringList allowed = shownBefore + TextAreaLayouts::shownLines(area) + appended.mid(appended.size() - 3);
+        for (const QString &line : recorder->take())
+            EXPECT_TRUE(allowed.contains(line)) << "laid out: " << line.left(12).toStdString();
         EXPECT_TRUE(area.cursorForPosition(QPoint(0, 0)).block().layout()->lineCount() > 0) << "the view is drawn";
     }
 }
@@ -195,5 +204,91 @@ TEST_F(ShownArea, AViewScrolledBackKeepsItsLinesWhileOlderOnesGo)
         append(c.count, c.count + 20, c.characters);
         settle();
         EXPECT_EQ(firstShownLine(), shown);
+    }
+}
+
+namespace {
+
+// Where an area waits hidden in the program: the Debug area on a tab that
+// is not the current one of a shown window, the editor's areas in their
+// window while it is not shown.
+enum class Hidden { OnATabNotCurrent, InAWindowNotShown };
+
+// The Debug area's kind of area at its size, hidden the one way or the
+// other, its document's layout recording.
+class HiddenArea
+{
+public:
+    explicit HiddenArea(Hidden how)
+    {
+        window.resize(866, 600);
+        QWidget *parent = &window;
+        if (how == Hidden::OnATabNotCurrent) {
+            auto *tabs = new QTabWidget(&window);
+            tabs->setGeometry(20, 20, 826, 560);
+            tabs->addTab(new QWidget, QStringLiteral("Main"));
+            parent = new QWidget;
+            tabs->addTab(parent, QStringLiteral("Debug"));
+        }
+        area = new QPlainTextEdit(parent);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setGeometry(40, 58, 786, 502);
+        recorder = TextAreaLayouts::record(*area);
+        if (how == Hidden::OnATabNotCurrent)
+            window.show();
+    }
+
+    QWidget window;
+    QPlainTextEdit *area = nullptr;
+    TextAreaLayouts::Recorder *recorder = nullptr;
+};
+
+} // namespace
+
+// A hidden area shows nothing: a line appended to it when full has nothing
+// laid out but itself, not even the oldest line, which goes next. While the
+// number of lines it holds stays, so does its scroll bar's range: the area
+// places its scroll bars again after each change of the range, hidden or not.
+// The view at the end stays at the end.
+TEST(BoundedTextArea, AFullHiddenAreaLaysOutNoOlderLineAndKeepsItsScrollRange)
+{
+    struct Case {
+        Hidden how;
+        qsizetype characters;
+        int count;
+    };
+    const int byCharacters = int(BoundedTextArea::keptCharacters / BoundedTextArea::keptLineCharacters) + 10;
+    const Case cases[] = {
+        {Hidden::OnATabNotCurrent, 40, BoundedTextArea::keptLines + 10},
+        {Hidden::OnATabNotCurrent, BoundedTextArea::keptLineCharacters, byCharacters},
+        {Hidden::InAWindowNotShown, 40, BoundedTextArea::keptLines + 10},
+        {Hidden::InAWindowNotShown, BoundedTextArea::keptLineCharacters, byCharacters},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.how) << " " << c.characters);
+        HiddenArea hidden(c.how);
+        QScrollBar *bar = hidden.area->verticalScrollBar();
+        for (int i = 0; i < c.count; ++i) {
+            BoundedTextArea::appendLine(hidden.area, wordsLine(i, c.characters));
+            // The event loop turns now and then, as in the program.
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(hidden.area->isVisible());
+        hidden.recorder->take();
+        int rangeChanges = 0;
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [&rangeChanges] { ++rangeChanges; });
+        QStringList appended;
+        for (int i = c.count; i < c.count + 3; ++i) {
+            appended.append(wordsLine(i, c.characters));
+            BoundedTextArea::appendLine(hidden.area, appended.constLast());
+            QCoreApplication::processEvents();
+        }
+        for (const QString &line : hidden.recorder->take())
+            EXPECT_TRUE(appended.contains(line)) << "laid out: " << line.left(12).toStdString();
+        EXPECT_EQ(rangeChanges, 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(hidden.area->document()->lastBlock().previous().text(), appended.constLast());
     }
 }

@@ -8,6 +8,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
 
 class Window1LogsEdit : public WindowTest
 {
@@ -187,4 +189,48 @@ TEST_F(Window1LogsEdit, AFullDebugAreaLaysOutOnlyWhatItShows)
     const QString end = TextUtil::lineEnd();
     window->_EditCopyAllText_Action();
     EXPECT_EQ(clipboardText(), appended.mid(appended.size() - kept).join(end) + end);
+}
+
+// The Debug tab behind another, as it is most of a session, its area full:
+// a line appended to it has nothing laid out but itself, not even the oldest
+// line, which goes next, and the area's scroll range stays (each change of
+// it has the area place its scroll bars again). Chosen, the tab shows the
+// newest line.
+TEST_F(Window1LogsEdit, AFullDebugAreaOnAHiddenTabLaysOutOnlyTheNewLines)
+{
+    open();
+    window->show();
+    showPage(Window1::MainPage);
+    QPlainTextEdit *area = window->TextAreaDebug();
+    TextAreaLayouts::Recorder *recorder = TextAreaLayouts::record(*area);
+    const auto line = [](int number) {
+        return QStringLiteral("poll %1 of receiver 127.0.0.1:8073 answered").arg(number);
+    };
+    int number = 0;
+    for (; number < BoundedTextArea::keptLines + 10; ++number) {
+        window->AppendDebugLine(line(number));
+        // The event loop turns now and then, as in the program.
+        if (number % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(area->isVisible());
+    recorder->take();
+    int rangeChanges = 0;
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, [&rangeChanges] { ++rangeChanges; });
+    QStringList appended;
+    for (const int last = number + 3; number < last; ++number) {
+        appended.append(line(number));
+        window->AppendDebugLine(appended.constLast());
+        QCoreApplication::processEvents();
+    }
+    for (const QString &laidOut : recorder->take())
+        EXPECT_TRUE(appended.contains(laidOut)) << "laid out: " << laidOut.toStdString();
+    EXPECT_EQ(rangeChanges, 0);
+
+    showPage(Window1::DebugPage);
+    QCoreApplication::sendPostedEvents();
+    area->viewport()->repaint();
+    const QTextBlock lastShown = area->cursorForPosition(QPoint(0, area->viewport()->height() - 1)).block();
+    EXPECT_EQ(lastShown.text().isEmpty() ? lastShown.previous().text() : lastShown.text(), appended.constLast());
 }
