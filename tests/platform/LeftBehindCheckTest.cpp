@@ -2,7 +2,9 @@
 
 #include "app/App.h"
 #include "platform/Folders.h"
+#include "platform/HostLookup.h"
 #include "support/ScopedDefaultLocale.h"
+#include "support/ScopedTestCaTrust.h"
 #include "support/ScopedTimeZone.h"
 
 #include <QDir>
@@ -39,11 +41,16 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
         written.close();
         const qint64 updateSecs = app().updateSecs;
         app().updateSecs = updateSecs + 1;
+        const ScopedTestCaTrust trust;
+        HostLookup::setResolverForTesting([](const QString &) { return HostLookup::Addresses{}; });
+        HostLookup::setClockForTesting([] { return std::chrono::steady_clock::time_point{}; });
 
         found = LeftBehindCheck::leftBehind(before, LeftBehindCheck::current());
 
         app().updateSecs = updateSecs;
         QFile::remove(file);
+        HostLookup::setResolverForTesting({});
+        HostLookup::setClockForTesting({});
     }
     const std::string listed = found.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(names(found, QStringLiteral("a window still shown: QWidget \"LeftShown\""))) << listed;
@@ -52,7 +59,10 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
     EXPECT_TRUE(names(found, QStringLiteral("listening"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("left.txt"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("the settings"))) << listed;
-    EXPECT_EQ(found.size(), 6) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("the default TLS configuration changed (trusted certificates: 1"))) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("a test's name resolver"))) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("a test's clock"))) << listed;
+    EXPECT_EQ(found.size(), 9) << listed;
 
     EXPECT_EQ(LeftBehindCheck::leftBehind(before, LeftBehindCheck::current()), QStringList());
 }
