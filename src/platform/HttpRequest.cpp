@@ -1,0 +1,258 @@
+#include "platform/HttpRequest.h"
+
+#include <QNetworkReply>
+#include <QSslSocket>
+
+namespace {
+
+int networkErrorFor(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    case QAbstractSocket::NetworkError:
+        return QNetworkReply::TemporaryNetworkFailureError;
+    // No TLS library to be had is a handshake that could not be made.
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return QNetworkReply::SslHandshakeFailedError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+bool isTlsError(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError
+        || error == QAbstractSocket::SslInvalidUserDataError;
+}
+
+} // namespace
+
+HttpRequest::HttpRequest(const QUrl &url, qint64 maxBodySize, const QObject *requester, QObject *parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_requester(requester)
+    , m_reader(maxBodySize)
+{
+}
+
+HttpRequest::~HttpRequest()
+{
+    cancel();
+}
+
+void HttpRequest::cancel()
+{
+    m_delivered = true;
+    if (!m_socket)
+        return;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+bool HttpRequest::isSecure() const
+{
+    return m_url.scheme() == QLatin1String("https");
+}
+
+QByteArray HttpRequest::requestHead(const QUrl &url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    if (url.port() >= 0 && url.port() != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host
+        + "\r\nConnection: close\r\nAccept: */*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
+}
+
+void HttpRequest::start()
+{
+    // An address that makes no URL (a Setup row "::1" with its port) names
+    // no host to look up: it fails like an unknown one.
+    if (!m_url.isValid() || m_url.host().isEmpty()) {
+        failLater(QNetworkReply::HostNotFoundError);
+        return;
+    }
+    if (m_url.scheme() != QLatin1String("http") && !isSecure()) {
+        failLater(QNetworkReply::ProtocolUnknownError);
+        return;
+    }
+    HostLookup::lookUp(m_url.host(), m_requester, this,
+                       [this](const HostLookup::Addresses &addresses) { lookedUp(addresses); });
+}
+
+void HttpRequest::failLater(int code)
+{
+    // From the event loop, as every other outcome: the caller of get() has
+    // returned before it hears of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, code] {
+            if (!m_delivered)
+                fail(code);
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpRequest::lookedUp(const HostLookup::Addresses &addresses)
+{
+    // Given up while the name was looked up: the answer starts nothing.
+    if (m_delivered)
+        return;
+    if (addresses.isEmpty()) {
+        fail(QNetworkReply::HostNotFoundError);
+        return;
+    }
+    if (isSecure()) {
+        auto tls = std::make_unique<QSslSocket>();
+        // The name the certificate must carry and the handshake sends: the
+        // URL's, never the address connected to.
+        tls->setPeerVerifyName(m_url.host());
+        tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        connect(tls.get(), &QSslSocket::encrypted, this, &HttpRequest::sendRequest);
+        connect(tls.get(), &QSslSocket::sslErrors, this, &HttpRequest::noteTlsErrors);
+        m_tls = tls.get();
+        m_socket = std::move(tls);
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+    }
+    m_socket->setReadBufferSize(readBufferBytes);
+    connect(m_socket.get(), &QTcpSocket::connected, this, &HttpRequest::connectionMade);
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpRequest::readAvailable);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, &HttpRequest::peerClosed);
+    connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &HttpRequest::socketFailed);
+    connectTo(addresses);
+}
+
+void HttpRequest::connectTo(const HostLookup::Addresses &addresses)
+{
+    m_untried = addresses;
+    connectToNextAddress();
+}
+
+void HttpRequest::connectToNextAddress()
+{
+    if (m_delivered || m_untried.isEmpty())
+        return;
+    m_socket->abort();
+    // An address, never a name: the socket looks nothing up.
+    m_socket->connectToHost(m_untried.takeFirst(), quint16(m_url.port(isSecure() ? 443 : 80)));
+}
+
+void HttpRequest::connectionMade()
+{
+    m_connected = true;
+    if (m_tls)
+        m_tls->startClientEncryption();
+    else
+        sendRequest();
+}
+
+void HttpRequest::sendRequest()
+{
+    m_socket->write(requestHead(m_url));
+}
+
+void HttpRequest::readAvailable()
+{
+    // While a slice is queued, the queued call reads what has come.
+    if (m_delivered || m_continueQueued)
+        return;
+    m_reader.feed(m_socket->readAll());
+    afterWork();
+}
+
+void HttpRequest::continueReading()
+{
+    m_continueQueued = false;
+    if (m_delivered)
+        return;
+    if (m_reader.hasMoreWork())
+        m_reader.resume();
+    else
+        m_reader.feed(m_socket->readAll());
+    afterWork();
+}
+
+void HttpRequest::peerClosed()
+{
+    if (m_delivered)
+        return;
+    // At most the read buffer's worth: the reader parses it in slices and
+    // takes the close once it is through.
+    m_reader.feed(m_socket->readAll());
+    m_reader.finishInput();
+    afterWork();
+}
+
+void HttpRequest::afterWork()
+{
+    deliverIfDone();
+    if (m_delivered || m_continueQueued)
+        return;
+    if (m_reader.hasMoreWork() || m_socket->bytesAvailable() > 0) {
+        m_continueQueued = true;
+        QMetaObject::invokeMethod(this, &HttpRequest::continueReading, Qt::QueuedConnection);
+    }
+}
+
+void HttpRequest::noteTlsErrors(const QList<QSslError> &errors)
+{
+    // Not ignored: the socket ends the handshake once this returns. Each
+    // reason once, however long the certificate chain.
+    for (const QSslError &error : errors) {
+        const QString reason = error.errorString();
+        if (!m_tlsErrors.contains(reason))
+            m_tlsErrors.append(reason);
+    }
+}
+
+void HttpRequest::socketFailed(QAbstractSocket::SocketError error)
+{
+    // A close is the end of a body that has no length; disconnected follows.
+    if (m_delivered || error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    // The next of the host's addresses, as Qt tries them; from the event
+    // loop, as the socket is still reporting this one.
+    if (!m_connected && !m_untried.isEmpty()) {
+        QMetaObject::invokeMethod(this, &HttpRequest::connectToNextAddress, Qt::QueuedConnection);
+        return;
+    }
+    QString detail;
+    if (isTlsError(error))
+        detail = m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QLatin1String("; "));
+    fail(networkErrorFor(error), detail);
+}
+
+void HttpRequest::deliverIfDone()
+{
+    if (!m_reader.isFinished())
+        return;
+    if (m_reader.state() == HttpResponseReader::State::Failed) {
+        fail(m_reader.errorCode());
+        return;
+    }
+    cancel();
+    emit finished(m_reader.statusCode(), m_reader.headers(), m_reader.takeBody());
+}
+
+void HttpRequest::fail(int code, const QString &detail)
+{
+    cancel();
+    emit failed(code, detail);
+}
