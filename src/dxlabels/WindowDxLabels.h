@@ -3,6 +3,7 @@
 #include "dxlabels/DxLabelCommands.h"
 #include "dxlabels/WebsocketsClass.h"
 
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ConnectionRace;
 class ListBox;
 class QCheckBox;
 class QCloseEvent;
@@ -138,6 +140,12 @@ public:
     // The event log keeps this many rows; a session's real events are a
     // handful per connection and label change.
     static constexpr int keptLogRows = 20000;
+    // The error a connection given up before it was made ends with: the
+    // connection was left unfinished. Neither the host (refused, closed),
+    // the network nor a clock (timed out) ended it, and no real failure
+    // gives this code, so the log row tells a Disconnect apart from them.
+    static constexpr QAbstractSocket::SocketError abandonedConnectionError =
+        QAbstractSocket::UnfinishedSocketOperationError;
 
 signals:
     // Every text the status label is given, in order.
@@ -155,12 +163,21 @@ private:
     void writeCommand(const QString &command);
     DxLabelCommands::LabelFields labelFields() const;
     QString hostPort() const;
+    void raceTo(const QList<QHostAddress> &addresses, quint16 port);
+    void adoptConnection();
+    void endRace();
+    bool abandonPendingConnection();
+    void showSocketError(QAbstractSocket::SocketError error);
 
     // Ends a graceful disconnection that the peer does not complete.
     QTimer *closeLimit = nullptr;
     // Counts connections asked for and given up, so that the late answer of
     // a name lookup for an earlier one connects nothing.
     quint64 connectAttempts = 0;
+    // The connection asked for is waiting for its name's addresses.
+    bool lookingUp = false;
+    // Tries the addresses of the connection asked for until one connects.
+    QPointer<ConnectionRace> connectionRace;
 };
 
 // The one editor window, made, opened and shown on first use.

@@ -6,6 +6,7 @@
 #include "dxlabels/ReceiverCommands.h"
 #include "mainwindow/BoundedTextArea.h"
 #include "mainwindow/ListBox.h"
+#include "platform/ConnectionRace.h"
 #include "platform/HostLookup.h"
 #include "platform/TextUtil.h"
 
@@ -55,6 +56,9 @@ void WindowDxLabels::DoConnect()
     ListboxMarkers->deleteAllRows();
     TextArea1->clear();
     TextArea2->clear();
+    // A connection still pending is replaced, not failed: the new one's log
+    // starts clean.
+    abandonPendingConnection();
     DoDisconnect();
     // The new connection can't wait for the old one to finish closing.
     closeLimit->stop();
@@ -73,27 +77,77 @@ void WindowDxLabels::DoConnect()
     connect(audioWebsocket.get(), &WebsocketsClass::moreToRead, this, &WindowDxLabels::TCPSocketAudio_DataAvailable);
     theHost = TextFieldAddress->text();
     thePort = TextUtil::toInteger(TextFieldPort->text());
-    // A port outside 1..65535 cannot be reached; the socket reports the error.
+    // A port outside 1..65535 cannot be reached; connecting reports the error.
     const auto port = static_cast<quint16>(thePort > 0 && thePort <= 65535 ? thePort : 0);
     // Looked up as the HTTP client looks names up, so that a name server
     // that never answers cannot hold up the quit.
+    lookingUp = true;
     HostLookup::lookUp(theHost, this, [this, port, attempt = ++connectAttempts](const HostLookup::Addresses &found) {
         if (attempt != connectAttempts)
             return;
+        lookingUp = false;
         if (found.isEmpty()) {
-            TCPSocketAudio->abort();
-            setStatus(QStringLiteral("Disconnected"));
-            appendLog(QStringLiteral("Audio Socket Error ") + QString::number(int(QAbstractSocket::HostNotFoundError)));
+            showSocketError(QAbstractSocket::HostNotFoundError);
             return;
         }
-        TCPSocketAudio->connectToHost(found.first(), port);
+        raceTo(found, port);
     });
     setStatus(QStringLiteral("Connecting to ") + hostPort());
 }
 
-void WindowDxLabels::DoDisconnect()
+// Every address of the name gets its turn, the next beside one that is slow
+// to answer; the one that connects becomes the window's socket.
+void WindowDxLabels::raceTo(const QList<QHostAddress> &addresses, quint16 port)
+{
+    connectionRace = new ConnectionRace(this);
+    connect(connectionRace, &ConnectionRace::connected, this, &WindowDxLabels::adoptConnection);
+    connect(connectionRace, &ConnectionRace::failed, this, [this](QAbstractSocket::SocketError error) {
+        endRace();
+        showSocketError(error);
+    });
+    connectionRace->start(ConnectionRace::endpointsOf(addresses, port));
+}
+
+void WindowDxLabels::adoptConnection()
+{
+    const bool adopted = connectionRace->handOverTo(*TCPSocketAudio);
+    endRace();
+    if (!adopted) {
+        showSocketError(TCPSocketAudio->error());
+        return;
+    }
+    // A socket given a connection raises no connected event of its own.
+    TCPSocketAudio_Connected();
+}
+
+void WindowDxLabels::endRace()
+{
+    if (!connectionRace)
+        return;
+    connectionRace->cancel();
+    // It may be the sender of the signal being handled.
+    connectionRace->deleteLater();
+    connectionRace = nullptr;
+}
+
+// Ends a connection that is still looking up its name or connecting, so that
+// neither a late answer nor a late connection goes on with it.
+bool WindowDxLabels::abandonPendingConnection()
 {
     ++connectAttempts;
+    const bool pending = lookingUp || connectionRace;
+    lookingUp = false;
+    endRace();
+    return pending;
+}
+
+void WindowDxLabels::DoDisconnect()
+{
+    if (abandonPendingConnection()) {
+        // It ends as a connection that failed ends.
+        showSocketError(abandonedConnectionError);
+        return;
+    }
     switch (TCPSocketAudio->state()) {
     case QAbstractSocket::ConnectedState:
         // A command written just before (the label request a "too_busy="
@@ -162,8 +216,13 @@ void WindowDxLabels::TCPSocketAudio_DataAvailable()
 
 void WindowDxLabels::TCPSocketAudio_Error()
 {
+    showSocketError(TCPSocketAudio->error());
+}
+
+void WindowDxLabels::showSocketError(QAbstractSocket::SocketError error)
+{
     setStatus(QStringLiteral("Disconnected"));
-    appendLog(QStringLiteral("Audio Socket Error ") + QString::number(static_cast<int>(TCPSocketAudio->error())));
+    appendLog(QStringLiteral("Audio Socket Error ") + QString::number(static_cast<int>(error)));
 }
 
 void WindowDxLabels::SendSetAuthorization(WebsocketsClass *client)

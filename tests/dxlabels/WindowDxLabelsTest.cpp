@@ -7,7 +7,10 @@
 #include "dxlabels/WindowDxLabels.h"
 #include "mainwindow/BoundedTextArea.h"
 #include "mainwindow/ListBox.h"
+#include "platform/ConnectionRace.h"
+#include "support/BlackHoleListener.h"
 #include "support/FakeDxReceiver.h"
+#include "support/OpenTcpSockets.h"
 #include "support/SettingsReset.h"
 #include "support/SocketFlood.h"
 #include "support/StalledNameServer.h"
@@ -315,6 +318,77 @@ TEST_F(WindowDxLabelsTest, ConnectionWaitsForItsNameAndDisconnectGivesItUp)
     window->TextFieldAddress->setText("good.test");
     connectAndLoad();
     EXPECT_EQ(receiver.connectionCount(), 1);
+}
+
+// A name whose first address never answers (a dual-stack host with a broken
+// IPv6 path): the second, tried beside it, serves, and the window's one
+// socket carries the connection on from its connected event.
+TEST_F(WindowDxLabelsTest, ANameWhoseFirstAddressNeverAnswersConnectsThroughTheNext)
+{
+    BlackHoleListener hole;
+    ASSERT_TRUE(hole.isReady());
+    StalledNameServer names;
+    // Two addresses of the name, each standing for a port on 127.0.0.1.
+    const QHostAddress silent(QStringLiteral("127.0.0.2"));
+    const QHostAddress serving(QStringLiteral("127.0.0.3"));
+    names.answer("dual.test", {silent, serving});
+    ConnectionRace::setRoutesForTesting({{silent, hole.port()}, {serving, receiver.port()}});
+    const auto noRoutes = qScopeGuard([] { ConnectionRace::setRoutesForTesting({}); });
+    window->TextFieldAddress->setText("dual.test");
+    QTest::mouseClick(window->PushButtonConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitForStatus("Switched to WebSocket protocol")) << statuses.join(" | ").toStdString();
+    const QString hostPort = "dual.test:" + QString::number(receiver.port());
+    EXPECT_EQ(statuses.mid(0, 3),
+              QStringList({"Connecting to " + hostPort, "Connected", "Switched to WebSocket protocol"}));
+    EXPECT_EQ(logRows().count("Connected"), 1) << "the connected handler ran once";
+    EXPECT_TRUE(logRows().contains("SendRequest "));
+    EXPECT_EQ(window->TCPSocketAudio->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(receiver.connectionCount(), 1);
+    EXPECT_EQ(openTcpSocketsTo(hole.port()), hole.ownConnections()) << "the silent address's attempt is closed";
+}
+
+// Disconnect before the connection is made ends it as a failed connection
+// ends, and nothing that comes later goes on with it.
+struct PendingDisconnectTest : WindowDxLabelsTest {
+    void expectEndedAsAFailedConnection()
+    {
+        const QString abandoned = "Audio Socket Error "
+            + QString::number(int(WindowDxLabels::abandonedConnectionError));
+        statuses.clear();
+        QTest::mouseClick(window->PushButtonDisconnect, Qt::LeftButton);
+        EXPECT_EQ(statuses, QStringList({"Disconnected"}));
+        EXPECT_EQ(window->LabelStatus->text(), "Disconnected");
+        EXPECT_EQ(logRows(), QStringList({abandoned}));
+    }
+};
+
+TEST_F(PendingDisconnectTest, WhileTheNameIsLookedUp)
+{
+    StalledNameServer names;
+    // Lookups let go by earlier tests answer by then and are counted no more.
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+    window->TextFieldAddress->setText("hang-2.test");
+    QTest::mouseClick(window->PushButtonConnect, Qt::LeftButton);
+    EVENTUALLY_EQ(names.hanging(), 1);
+    expectEndedAsAFailedConnection();
+
+    // The late answer (the receiver's address) connects nothing.
+    names.release();
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+    EXPECT_EQ(openTcpSocketsTo(receiver.port()), 0);
+    EXPECT_EQ(window->TCPSocketAudio->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(window->LabelStatus->text(), "Disconnected");
+}
+
+TEST_F(PendingDisconnectTest, WhileTheAddressIsConnecting)
+{
+    BlackHoleListener hole;
+    ASSERT_TRUE(hole.isReady());
+    window->TextFieldPort->setText(QString::number(hole.port()));
+    QTest::mouseClick(window->PushButtonConnect, Qt::LeftButton);
+    EVENTUALLY_TRUE(openTcpSocketsTo(hole.port()) > hole.ownConnections());
+    expectEndedAsAFailedConnection();
+    EXPECT_EQ(openTcpSocketsTo(hole.port()), hole.ownConnections()) << "the attempt is closed";
 }
 
 TEST_F(WindowDxLabelsTest, TooBusyDisconnects)

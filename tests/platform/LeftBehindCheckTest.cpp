@@ -1,6 +1,7 @@
 #include "support/LeftBehindCheck.h"
 
 #include "app/App.h"
+#include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "platform/HostLookup.h"
 #include "support/ScopedDefaultLocale.h"
@@ -44,9 +45,11 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
         const ScopedTestCaTrust trust;
         HostLookup::setResolverForTesting([](const QString &) { return HostLookup::Addresses{}; });
         HostLookup::setClockForTesting([] { return std::chrono::steady_clock::time_point{}; });
+        ConnectionRace::setRoutesForTesting({{QHostAddress(QStringLiteral("127.0.0.2")), 9}});
 
         found = LeftBehindCheck::leftBehind(before, LeftBehindCheck::current());
 
+        ConnectionRace::setRoutesForTesting({});
         app().updateSecs = updateSecs;
         QFile::remove(file);
         HostLookup::setResolverForTesting({});
@@ -62,7 +65,8 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
     EXPECT_TRUE(names(found, QStringLiteral("the default TLS configuration changed (trusted certificates: 1"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("a test's name resolver"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("a test's clock"))) << listed;
-    EXPECT_EQ(found.size(), 9) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("127.0.0.2 routed to port 9"))) << listed;
+    EXPECT_EQ(found.size(), 10) << listed;
 
     EXPECT_EQ(LeftBehindCheck::leftBehind(before, LeftBehindCheck::current()), QStringList());
 }

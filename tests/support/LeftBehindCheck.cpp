@@ -4,6 +4,7 @@
 #include "app/PrefsFile.h"
 #include "dxlabels/KiwiListClass.h"
 #include "mainwindow/Window1.h"
+#include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "platform/HostLookup.h"
 #include "support/RecordingNotifier.h"
@@ -136,6 +137,9 @@ LeftBehindCheck::State LeftBehindCheck::current()
     state.environment = environment.join(QLatin1Char('\n'));
     state.locale = QLocale();
     state.addresses = KiwiListClass::directoryUrl() + QLatin1Char(' ') + settings.versionServer;
+    const QHash<QHostAddress, quint16> routes = ConnectionRace::routesForTesting();
+    for (auto route = routes.cbegin(); route != routes.cend(); ++route)
+        state.addresses += QStringLiteral(" %1 routed to port %2").arg(route.key().toString()).arg(route.value());
     state.folders = watchedFolders().join(QLatin1Char(' '));
     state.files = filesIn(watchedFolders());
     state.currentFolder = QDir::currentPath();
@@ -217,6 +221,7 @@ void LeftBehindCheck::putBack(const State &before, const State &after)
     QLocale::setDefault(before.locale);
     KiwiListClass::setDirectoryUrlForTesting(TestRunAddresses::directoryUrl);
     app().versionServer = TestRunAddresses::versionServer;
+    ConnectionRace::setRoutesForTesting({});
     QDir::setCurrent(before.currentFolder);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();

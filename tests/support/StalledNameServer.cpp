@@ -12,6 +12,7 @@ struct StalledNameServer::State
     bool open = false;
     int hanging = 0;
     QHash<QString, int> lookups;
+    QHash<QString, HostLookup::Addresses> answers;
 };
 
 StalledNameServer::StalledNameServer()
@@ -28,6 +29,8 @@ StalledNameServer::StalledNameServer()
         }
         if (isUnknown(name))
             return HostLookup::Addresses{};
+        if (state->answers.contains(name))
+            return state->answers.value(name);
         return HostLookup::Addresses{QHostAddress(QHostAddress::LocalHost)};
     });
 }
@@ -48,6 +51,12 @@ int StalledNameServer::hanging() const
 {
     const std::lock_guard lock(m_state->mutex);
     return m_state->hanging;
+}
+
+void StalledNameServer::answer(const QString &name, const HostLookup::Addresses &addresses)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->answers.insert(name, addresses);
 }
 
 void StalledNameServer::release()
