@@ -1,5 +1,7 @@
 #include "platform/HttpRequest.h"
 
+#include "platform/ConnectionRace.h"
+
 #include <QNetworkReply>
 #include <QSslSocket>
 
@@ -52,6 +54,7 @@ HttpRequest::~HttpRequest()
 void HttpRequest::cancel()
 {
     m_delivered = true;
+    endRace();
     if (!m_socket)
         return;
     m_socket->disconnect(this);
@@ -118,6 +121,33 @@ void HttpRequest::lookedUp(const HostLookup::Addresses &addresses)
         fail(QNetworkReply::HostNotFoundError);
         return;
     }
+    auto *race = new ConnectionRace(this);
+    m_race = race;
+    connect(race, &ConnectionRace::connected, this, &HttpRequest::connectionWon);
+    connect(race, &ConnectionRace::failed, this,
+            [this](QAbstractSocket::SocketError error) { fail(networkErrorFor(error)); });
+    race->start(ConnectionRace::endpointsOf(addresses, quint16(m_url.port(isSecure() ? 443 : 80))));
+}
+
+void HttpRequest::connectionWon()
+{
+    makeSocket();
+    const bool adopted = m_race->handOverTo(*m_socket);
+    endRace();
+    if (!adopted) {
+        if (!m_delivered)
+            fail(networkErrorFor(m_socket->error()));
+        return;
+    }
+    // An adopted connection raises no connected signal of its own.
+    if (m_tls)
+        m_tls->startClientEncryption();
+    else
+        sendRequest();
+}
+
+void HttpRequest::makeSocket()
+{
     if (isSecure()) {
         auto tls = std::make_unique<QSslSocket>();
         // The name the certificate must carry and the handshake sends: the
@@ -132,35 +162,20 @@ void HttpRequest::lookedUp(const HostLookup::Addresses &addresses)
         m_socket = std::make_unique<QTcpSocket>();
     }
     m_socket->setReadBufferSize(readBufferBytes);
-    connect(m_socket.get(), &QTcpSocket::connected, this, &HttpRequest::connectionMade);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpRequest::readAvailable);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &HttpRequest::peerClosed);
     connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &HttpRequest::socketFailed);
-    connectTo(addresses);
 }
 
-void HttpRequest::connectTo(const HostLookup::Addresses &addresses)
+void HttpRequest::endRace()
 {
-    m_untried = addresses;
-    connectToNextAddress();
-}
-
-void HttpRequest::connectToNextAddress()
-{
-    if (m_delivered || m_untried.isEmpty())
+    ConnectionRace *race = m_race;
+    if (!race)
         return;
-    m_socket->abort();
-    // An address, never a name: the socket looks nothing up.
-    m_socket->connectToHost(m_untried.takeFirst(), quint16(m_url.port(isSecure() ? 443 : 80)));
-}
-
-void HttpRequest::connectionMade()
-{
-    m_connected = true;
-    if (m_tls)
-        m_tls->startClientEncryption();
-    else
-        sendRequest();
+    m_race = nullptr;
+    race->cancel();
+    // It may be the sender of the signal being handled.
+    race->deleteLater();
 }
 
 void HttpRequest::sendRequest()
@@ -227,12 +242,6 @@ void HttpRequest::socketFailed(QAbstractSocket::SocketError error)
     // A close is the end of a body that has no length; disconnected follows.
     if (m_delivered || error == QAbstractSocket::RemoteHostClosedError)
         return;
-    // The next of the host's addresses, as Qt tries them; from the event
-    // loop, as the socket is still reporting this one.
-    if (!m_connected && !m_untried.isEmpty()) {
-        QMetaObject::invokeMethod(this, &HttpRequest::connectToNextAddress, Qt::QueuedConnection);
-        return;
-    }
     QString detail;
     if (isTlsError(error))
         detail = m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QLatin1String("; "));

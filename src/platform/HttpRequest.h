@@ -12,19 +12,22 @@
 
 #include <memory>
 
+class ConnectionRace;
 class QSslSocket;
 
 // One GET over http or https on this thread's event loop: the one path of
 // every request the program makes.
 //
 // The host name is looked up by HostLookup, charged to the requester (the
-// long-lived socket the request belongs to), and the connection made to the
-// addresses found; the request's Host header still names the host. Over
-// https a QSslSocket is started on that connection with the URL's host as
-// the name its certificate must carry and as the name sent in the
-// handshake (SNI), checked against the system's certificate store as Qt's
-// default configuration holds it. The socket is never given a name to look
-// up itself, so nothing waits for a name server at the quit.
+// long-lived socket the request belongs to), and the connection raced to
+// the addresses found (ConnectionRace: every address gets its turn, the next
+// beside one slow to answer); the request's Host header still names the
+// host. The connection that wins is adopted by the request's socket; over
+// https a QSslSocket starts its handshake on it with the URL's host as the
+// name its certificate must carry and as the name sent in the handshake
+// (SNI), checked against the system's certificate store as Qt's default
+// configuration holds it. No socket is ever given a name to look up itself,
+// so nothing waits for a name server at the quit.
 //
 // A certificate that is not accepted, or a handshake that fails, ends the
 // request as an error (QNetworkReply::SslHandshakeFailedError) whose detail
@@ -65,10 +68,9 @@ signals:
 private:
     void failLater(int code);
     void lookedUp(const HostLookup::Addresses &addresses);
-    // Addresses and port in, a connected socket out (connectionMade).
-    void connectTo(const HostLookup::Addresses &addresses);
-    void connectToNextAddress();
-    void connectionMade();
+    void connectionWon();
+    void makeSocket();
+    void endRace();
     void sendRequest();
     void readAvailable();
     void continueReading();
@@ -86,9 +88,9 @@ private:
     std::unique_ptr<QTcpSocket> m_socket;
     // m_socket itself when the request is secure.
     QSslSocket *m_tls = nullptr;
-    HostLookup::Addresses m_untried;
+    // A child while connecting; gone once a connection was adopted.
+    QPointer<ConnectionRace> m_race;
     QStringList m_tlsErrors;
-    bool m_connected = false;
     bool m_delivered = false;
     bool m_continueQueued = false;
 };

@@ -1,5 +1,7 @@
+#include "platform/ConnectionRace.h"
 #include "platform/HttpResponseReader.h"
 #include "platform/HttpSocket.h"
+#include "support/BlackHoleListener.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/RoundTrip.h"
@@ -211,4 +213,35 @@ TEST_F(Https, OnlyTheProgramsOneLookupIsUsed)
     }
     EXPECT_EQ(names.lookups(QStringLiteral("once-list.secure.test")), 1);
     EXPECT_EQ(names.hanging(), 0);
+}
+
+// A name whose first address drops every packet (a dual-stack host whose
+// IPv6 path is broken) and whose second serves: the second is tried beside
+// the first a moment later and serves the page, over http and https alike;
+// the silent attempt is given up. Addresses from the documentation range
+// stand for the name's two, routed to ports on 127.0.0.1.
+TEST_F(Https, NameWhoseFirstAddressNeverConnectsIsServedByItsSecond)
+{
+    BlackHoleListener hole;
+    ASSERT_TRUE(hole.isReady());
+    const QHostAddress silent(QStringLiteral("192.0.2.1"));
+    const QHostAddress serving(QStringLiteral("192.0.2.2"));
+    names.answer(QStringLiteral("two.secure.test"), {silent, serving});
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        std::optional<LocalHttpServer> server;
+        if (secure)
+            server.emplace(TestCertificates::secureTest());
+        else
+            server.emplace();
+        server->setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+        ConnectionRace::setRoutesForTesting({{silent, hole.port()}, {serving, server->port()}});
+        const Outcome outcome = fetch(server->urlFor(QStringLiteral("two.secure.test"), QStringLiteral("/users")));
+        ConnectionRace::setRoutesForTesting({});
+        ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.body, QByteArray("/users"));
+        EXPECT_EQ(server->connections(), 1);
+        if (secure)
+            EXPECT_EQ(server->serverNames(), QList<QByteArray>{"two.secure.test"});
+    }
 }
