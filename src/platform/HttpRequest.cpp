@@ -30,6 +30,11 @@ int networkErrorFor(QAbstractSocket::SocketError error)
     }
 }
 
+int defaultPortOf(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https") ? 443 : 80;
+}
+
 bool isTlsError(QAbstractSocket::SocketError error)
 {
     return error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError
@@ -76,8 +81,7 @@ QByteArray HttpRequest::requestHead(const QUrl &url)
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
-    if (url.port() >= 0 && url.port() != defaultPort)
+    if (url.port() >= 0 && url.port() != defaultPortOf(url))
         host += ':' + QByteArray::number(url.port());
     return "GET " + target + " HTTP/1.1\r\nHost: " + host
         + "\r\nConnection: close\r\nAccept: */*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
@@ -126,7 +130,7 @@ void HttpRequest::lookedUp(const HostLookup::Addresses &addresses)
     connect(race, &ConnectionRace::connected, this, &HttpRequest::connectionWon);
     connect(race, &ConnectionRace::failed, this,
             [this](QAbstractSocket::SocketError error) { fail(networkErrorFor(error)); });
-    race->start(ConnectionRace::endpointsOf(addresses, quint16(m_url.port(isSecure() ? 443 : 80))));
+    race->start(ConnectionRace::endpointsOf(addresses, quint16(m_url.port(defaultPortOf(m_url)))));
 }
 
 void HttpRequest::connectionWon()
