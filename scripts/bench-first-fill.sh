@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Runs the fresh-process list benchmark several times per mode, each run a
-# new process, and prints the median of every figure.
-# Usage: scripts/bench-first-fill.sh PATH/TO/ListFillFresh [runs]
+# Runs a fresh-process benchmark several times per mode, each run a new
+# process, and prints the median of every figure. A mode is the program's
+# arguments, separated by commas.
+# Usage: scripts/bench-first-fill.sh PATH/TO/ListFillFresh [runs [mode...]]
 set -euo pipefail
 program=$1
 runs=${2:-5}
-for mode in usage rankings; do
-  samples=$(for ((i = 0; i < runs; ++i)); do "$program" "$mode"; done)
+modes=("${@:3}")
+((${#modes[@]})) || modes=(usage rankings)
+for mode in "${modes[@]}"; do
+  IFS=, read -ra arguments <<<"$mode"
+  echo "-- $mode"
+  samples=$(for ((i = 0; i < runs; ++i)); do "$program" "${arguments[@]}"; done)
   awk '{ values[$1] = values[$1] " " $2 }
        END {
          for (name in values) {

@@ -9,11 +9,13 @@ export QT_QPA_PLATFORM=offscreen
 shopt -s nullglob
 for b in build-bench/bench/*; do
   [[ -f $b && -x $b ]] || continue
-  [[ $(basename "$b") == ListFillFresh ]] && continue # a new process per sample, below
+  case $(basename "$b") in ListFillFresh | HttpsFirstRequest) continue ;; esac # a new process per sample, below
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true "$@"
 done
 echo "== ListFillFresh (a new process per sample, median of 5)"
 scripts/bench-first-fill.sh build-bench/bench/ListFillFresh 5
+echo "== HttpsFirstRequest (a new process per sample, median of 9)"
+scripts/bench-first-fill.sh build-bench/bench/HttpsFirstRequest 9 http https-system-store https-system-store,load-first https-test-ca
 echo "== start-up to a mapped window"
 scripts/startup-bench.sh

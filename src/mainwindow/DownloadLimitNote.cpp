@@ -5,6 +5,7 @@
 #include "platform/HttpSocket.h"
 
 #include <QApplication>
+#include <QNetworkReply>
 
 namespace DownloadLimitNote {
 
@@ -22,12 +23,34 @@ QString headText(const QString &what)
                       .arg(HttpResponseReader::maxHeaders);
 }
 
+QString tlsText(const QString &what, const QString &detail)
+{
+    return what + QStringLiteral(" failed: no secure connection: ") + detail;
+}
+
+QString insecureRedirectText(const QString &what)
+{
+    return what + QStringLiteral(" failed: redirected from https to http, which is not followed");
+}
+
 void noteError(const HttpSocket &socket, int code, const QString &what)
 {
-    if (code == HttpSocket::bodyTooLargeError)
+    switch (code) {
+    case HttpSocket::bodyTooLargeError:
         noteLine(socket, text(what, socket.maxBodySize()));
-    else if (code == HttpSocket::headTooLargeError)
+        break;
+    case HttpSocket::headTooLargeError:
         noteLine(socket, headText(what));
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        noteLine(socket, tlsText(what, socket.errorDetail()));
+        break;
+    case QNetworkReply::InsecureRedirectError:
+        noteLine(socket, insecureRedirectText(what));
+        break;
+    default:
+        break;
+    }
 }
 
 void noteLine(const HttpSocket &socket, const QString &line)

@@ -4,14 +4,16 @@
 
 class HttpSocket;
 
-// A download abandoned because its body or its heads grew past their limits
-// would otherwise end without a word: the Debug tab says which one it was.
+// A download that failed for a reason the user can do something about, and
+// that would otherwise end without a word, says so on the Debug tab: its
+// body or heads grew past their limits, the server's certificate or TLS
+// handshake was not accepted, or it was redirected from https to http.
+// Every such line is written here.
 namespace DownloadLimitNote {
 
-// Writes "<what> abandoned: the reply is larger than N MiB" (or, for the
-// head-limit error, headText) to the Debug tab of the open main window when
-// code is one of the socket's limit errors; any other error is left to the
-// caller's own handling.
+// Writes the line for code to the Debug tab of the open main window when
+// code is one of those causes; any other error is left to the caller's own
+// handling.
 void noteError(const HttpSocket &socket, int code, const QString &what);
 
 // Writes the line to the Debug tab of the socket's main window, else of the
@@ -22,5 +24,10 @@ void noteLine(const HttpSocket &socket, const QString &line);
 QString text(const QString &what, qint64 limitBytes);
 // The Debug line for a download whose heads pass the reader's bounds.
 QString headText(const QString &what);
+// The Debug line for a download whose secure connection failed; detail is
+// the TLS library's reason (HttpSocket::errorDetail).
+QString tlsText(const QString &what, const QString &detail);
+// The Debug line for a download redirected from https to http.
+QString insecureRedirectText(const QString &what);
 
 } // namespace DownloadLimitNote

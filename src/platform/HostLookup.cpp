@@ -46,9 +46,14 @@ HostLookup &HostLookup::instance()
     return *theLookup;
 }
 
+void HostLookup::lookUp(const QString &name, const QObject *requester, QObject *context, Done done)
+{
+    instance().request(name, requester, context, std::move(done));
+}
+
 void HostLookup::lookUp(const QString &name, QObject *context, Done done)
 {
-    instance().request(name, context, std::move(done));
+    instance().request(name, context, context, std::move(done));
 }
 
 int HostLookup::lookupsInProgress()
@@ -56,13 +61,35 @@ int HostLookup::lookupsInProgress()
     return instance().m_inProgress;
 }
 
+int HostLookup::lookupsInProgress(const QObject *requester)
+{
+    return instance().m_charges.value(requester).lookups;
+}
+
 void HostLookup::setResolverForTesting(Resolver resolver)
 {
     HostLookup &lookup = instance();
+    lookup.m_resolverReplaced = bool(resolver);
     lookup.m_resolver = resolver ? std::move(resolver) : Resolver(&HostLookup::systemResolve);
     ++lookup.m_generation;
-    lookup.m_waiting.clear();
+    lookup.m_pending.clear();
+    lookup.dropCharges();
     lookup.m_answers.clear();
+}
+
+void HostLookup::setClockForTesting(Clock clock)
+{
+    instance().m_clock = std::move(clock);
+}
+
+bool HostLookup::resolverReplaced()
+{
+    return instance().m_resolverReplaced;
+}
+
+bool HostLookup::clockReplaced()
+{
+    return bool(instance().m_clock);
 }
 
 HostLookup::Addresses HostLookup::systemResolve(const QString &name)
@@ -93,7 +120,7 @@ HostLookup::Addresses HostLookup::systemResolve(const QString &name)
     return addresses;
 }
 
-void HostLookup::request(const QString &name, QObject *context, Done done)
+void HostLookup::request(const QString &name, const QObject *requester, QObject *context, Done done)
 {
     Q_ASSERT(thread() == QThread::currentThread());
     const QHostAddress literal(name);
@@ -111,22 +138,22 @@ void HostLookup::request(const QString &name, QObject *context, Done done)
         answerLater(context, std::move(done), *kept);
         return;
     }
-    auto pending = m_waiting.find(ace);
-    if (pending == m_waiting.end()) {
-        if (!startLookup(ace)) {
+    auto pending = m_pending.find(ace);
+    if (pending == m_pending.end()) {
+        if (!startLookup(ace, requester)) {
             answerLater(context, std::move(done), {});
             return;
         }
-        pending = m_waiting.insert(ace, {});
+        pending = m_pending.insert(ace, Pending{requester, {}});
     }
     // Requests given up while the name hangs leave nothing behind.
-    pending->removeIf([](const Waiter &waiter) { return waiter.context.isNull(); });
-    pending->append(Waiter{context, std::move(done)});
+    pending->waiters.removeIf([](const Waiter &waiter) { return waiter.context.isNull(); });
+    pending->waiters.append(Waiter{context, std::move(done)});
 }
 
-bool HostLookup::startLookup(const QString &name)
+bool HostLookup::startLookup(const QString &name, const QObject *requester)
 {
-    if (m_inProgress >= maxLookupsInProgress)
+    if (m_inProgress >= maxLookupsInProgress || lookupsInProgress(requester) >= maxLookupsPerRequester)
         return false;
     try {
         std::thread([shared = m_shared, resolver = m_resolver, generation = m_generation, name] {
@@ -142,7 +169,36 @@ bool HostLookup::startLookup(const QString &name)
         return false; // no thread to be had
     }
     ++m_inProgress;
+    charge(requester);
     return true;
+}
+
+void HostLookup::charge(const QObject *requester)
+{
+    if (!requester)
+        return;
+    Charge &charge = m_charges[requester];
+    // A requester that goes owes nothing: a new one at its address starts afresh.
+    if (charge.lookups++ == 0)
+        charge.forget = connect(requester, &QObject::destroyed, this, [this, requester] { m_charges.remove(requester); });
+}
+
+void HostLookup::release(const QPointer<const QObject> &requester)
+{
+    const auto charge = m_charges.find(requester.data());
+    if (requester.isNull() || charge == m_charges.end())
+        return;
+    if (--charge->lookups > 0)
+        return;
+    disconnect(charge->forget);
+    m_charges.erase(charge);
+}
+
+void HostLookup::dropCharges()
+{
+    for (const Charge &charge : std::as_const(m_charges))
+        disconnect(charge.forget);
+    m_charges.clear();
 }
 
 void HostLookup::answered(const QString &name, const Addresses &addresses, quint64 generation)
@@ -150,11 +206,12 @@ void HostLookup::answered(const QString &name, const Addresses &addresses, quint
     --m_inProgress;
     if (generation != m_generation)
         return;
-    const QList<Waiter> waiting = m_waiting.take(name);
+    const Pending pending = m_pending.take(name);
+    release(pending.requester);
     // A name server that fails now may answer at the next poll.
     if (!addresses.isEmpty())
         keep(name, addresses);
-    for (const Waiter &waiter : waiting) {
+    for (const Waiter &waiter : pending.waiters) {
         if (waiter.context)
             waiter.done(addresses);
     }
@@ -162,12 +219,12 @@ void HostLookup::answered(const QString &name, const Addresses &addresses, quint
 
 void HostLookup::keep(const QString &name, const Addresses &addresses)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto at = now();
     if (m_answers.size() >= maxAnswersKept)
-        m_answers.removeIf([now](const auto &entry) { return entry.value().expires <= now; });
+        m_answers.removeIf([at](const auto &entry) { return entry.value().expires <= at; });
     if (m_answers.size() >= maxAnswersKept)
         return;
-    m_answers.insert(name, Answer{addresses, now + answerLifetime});
+    m_answers.insert(name, Answer{addresses, at + answerLifetime});
 }
 
 const HostLookup::Addresses *HostLookup::keptAnswer(const QString &name)
@@ -175,11 +232,16 @@ const HostLookup::Addresses *HostLookup::keptAnswer(const QString &name)
     const auto kept = m_answers.constFind(name);
     if (kept == m_answers.cend())
         return nullptr;
-    if (kept->expires <= std::chrono::steady_clock::now()) {
+    if (kept->expires <= now()) {
         m_answers.erase(kept);
         return nullptr;
     }
     return &kept->addresses;
+}
+
+std::chrono::steady_clock::time_point HostLookup::now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
 }
 
 void HostLookup::answerLater(QObject *context, Done done, const Addresses &addresses)

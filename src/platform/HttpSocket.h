@@ -8,9 +8,7 @@
 #include <QString>
 #include <QUrl>
 
-class PlainHttpRequest;
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpRequest;
 
 // An asynchronous HTTP GET client, one request at a time.
 //
@@ -18,9 +16,10 @@ class QNetworkReply;
 // fetched over plain http. When the answer is complete the socket calls its
 // virtual Event_PageReceived and then emits pageReceived; an answer with any
 // HTTP status (404 included) counts as a page. When no answer arrives
-// (refused, reset, unknown host, body or head too large) it calls Event_Error
-// and emits error with a code (QNetworkReply::NetworkError, bodyTooLargeError
-// or headTooLargeError).
+// (refused, reset, unknown host, an address that makes no URL, a
+// certificate not accepted, body or head too large) it calls Event_Error and
+// emits error with a code (QNetworkReply::NetworkError, bodyTooLargeError or
+// headTooLargeError), always from the event loop, never within get().
 //
 // A new get() while a request is outstanding abandons the old one: nothing of
 // it is ever delivered. A body larger than maxBodySize is abandoned as an
@@ -28,12 +27,12 @@ class QNetworkReply;
 //
 // Subclasses (the receiver polling sockets, the version check, the directory
 // download, the SNR history) override Event_PageReceived / Event_Error; other
-// code may connect to the signals instead. Plain http (the receivers) is
-// fetched on this thread with a connection per request; https goes through
-// one QNetworkAccessManager owned by the application object, once HostLookup
-// has found the host (the manager's own lookups would hold up the quit).
-// Redirects are followed here either way, each host looked up the same way;
-// one from https to http is refused as the manager would refuse it.
+// code may connect to the signals instead. Every request, http or https, the
+// first and each redirect, is an HttpRequest on this thread with a
+// connection of its own; the socket is the requester its name lookups are
+// charged to, so the requests of later polls and the redirects count
+// together. Redirects are followed here, at most maxRedirects of them; one
+// from https to http is refused (QNetworkReply::InsecureRedirectError).
 class HttpSocket : public QObject
 {
     Q_OBJECT
@@ -58,10 +57,17 @@ public:
 
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     qint64 maxBodySize() const { return m_maxBodySize; }
+    // Why the last request failed when its code does not say it all: the
+    // TLS library's reasons for refusing a secure connection (a certificate
+    // not trusted, for another name, expired). Empty otherwise.
+    const QString &errorDetail() const { return m_errorDetail; }
+
+    // Redirects followed for one get(); the next is handed over as a page.
+    // A receiver or download service sends a request on once or twice.
+    static constexpr int maxRedirects = 10;
 
     // The url a text names: plain http when the text has no scheme.
     static QUrl urlFromText(const QString &text);
-    static QNetworkAccessManager &networkManager();
 
 signals:
     void pageReceived(const QString &url, int statusCode, const HttpSocket::Headers &headers,
@@ -75,22 +81,15 @@ protected:
 
 private:
     void start(const QUrl &url);
-    void startManaged(const QUrl &url);
     bool followRedirect(const QUrl &from, int statusCode, const Headers &headers);
-    void readAvailable();
-    void finish();
-    void plainFinished(int statusCode, const Headers &headers, const QByteArray &body);
+    void requestFinished(int statusCode, const Headers &headers, const QByteArray &body);
     void deliver(int statusCode, const Headers &headers, const QByteArray &body);
-    void fail(int code);
-    void dropReply();
+    void fail(int code, const QString &detail = {});
+    void dropRequest();
 
-    QPointer<QNetworkReply> m_reply;
-    QPointer<PlainHttpRequest> m_plain;
-    // Counts the requests given up, so that a lookup's late answer for one is ignored.
-    quint64 m_dropped = 0;
-    bool m_lookingUp = false;
+    QPointer<HttpRequest> m_request;
     int m_redirects = 0;
     QString m_requestedUrl;
-    QByteArray m_body;
+    QString m_errorDetail;
     qint64 m_maxBodySize = defaultMaxBodySize;
 };

@@ -8,7 +8,10 @@
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainWindowOfTheTest.h"
+#include "support/ScopedTestCaTrust.h"
 #include "support/SettingsReset.h"
+#include "support/StalledNameServer.h"
+#include "support/TestCertificates.h"
 #include "support/UrlCatcher.h"
 
 #include <QPointer>
@@ -218,3 +221,50 @@ TEST_F(VersionCheckTest, FailedRequestShowsNothing)
     EXPECT_EQ(app().lastUpdateCheckVersion, 0);
 }
 
+
+// The version server sends the check on to https: a certificate that is not
+// accepted, or a redirect from there back to plain http, ends the check
+// with no dialog, and the Debug tab says why.
+TEST_F(VersionCheckTest, RefusedSecureRedirectShowsNoDialogAndSaysWhy)
+{
+    const ScopedTestCaTrust trust;
+    const StalledNameServer names;
+    LocalHttpServer untrusted(TestCertificates::untrusted());
+    LocalHttpServer trusted(TestCertificates::secureTest());
+    const auto redirectTo = [](const QString &url) {
+        return [url](const LocalHttpServer::Request &) {
+            LocalHttpServer::Response response;
+            response.rawReply = "HTTP/1.1 302 Found\r\nLocation: " + url.toLatin1()
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            return response;
+        };
+    };
+    untrusted.setHandler([](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, "9.9.9"}; });
+    trusted.setHandler(redirectTo(server.url(QStringLiteral("/in-the-clear"))));
+    const struct {
+        const char *name;
+        QString to;
+        const char *line;
+    } cases[] = {
+        {"self-signed", untrusted.urlFor(QStringLiteral("secure.test"), QStringLiteral("/v")),
+         "Version check failed: no secure connection: The certificate is self-signed, and untrusted"},
+        {"back to http", trusted.urlFor(QStringLiteral("secure.test"), QStringLiteral("/v")),
+         "Version check failed: redirected from https to http, which is not followed"},
+    };
+    const MainWindowOfTheTest ownWindow;
+    QPlainTextEdit *debug = window1().TextAreaDebug();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        debug->clear();
+        server.setHandler(redirectTo(c.to));
+        DialogAnswerer answerer(QStringLiteral("Not Now"));
+        QPointer<VersionCheck> check = new VersionCheck(&app());
+        check->CheckForLatestVersion(2, QStringLiteral("https://tarnwick.example/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check.isNull(); }, hangBoundMs));
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        EXPECT_TRUE(debug->toPlainText().contains(QLatin1String(c.line))) << debug->toPlainText().toStdString();
+        EXPECT_TRUE(untrusted.requests().isEmpty());
+    }
+    // Asked once per check; the redirect back to it in the clear was not followed.
+    EXPECT_EQ(server.requests().size(), 2);
+}

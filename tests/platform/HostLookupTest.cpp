@@ -3,10 +3,13 @@
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/RoundTrip.h"
+#include "support/ScopedLookupClock.h"
 #include "support/StalledNameServer.h"
 
 #include <QNetworkReply>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,23 @@ QString addressOn(const QString &host, const LocalHttpServer &server, const char
 bool anyLineIs(const QList<QByteArray> &lines, const QByteArray &wanted)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &line) { return line.trimmed() == wanted; });
+}
+
+// Handles events as they come until condition() holds, without the pause
+// between turns that eventually() makes, for a test of hundreds of
+// exchanges; false when it still does not after hangBoundMs.
+template <typename Condition>
+bool assoonAs(Condition condition)
+{
+    QTimer wake; // for what happens without an event
+    wake.start(10);
+    const QDeadlineTimer bound(hangBoundMs);
+    while (!condition()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 } // namespace
@@ -92,45 +112,147 @@ TEST(HostLookup, OtherNamesAreAnsweredWhileManyHang)
 }
 
 // An unknown name is the error it was when Qt looked names up, over http
-// and https alike; https asks the manager for nothing until the name is
-// known, as its own lookup would hold up the quit.
-TEST(HostLookup, UnknownNameIsHostNotFoundOverHttpAndHttps)
+// and https alike. The failure is not kept as if it were an answer: a name
+// server that fails now may answer at the next poll, which asks again.
+TEST(HostLookup, UnknownNameIsHostNotFoundAndAskedForAgain)
 {
     const StalledNameServer names;
     for (const QString &url : {QStringLiteral("unknown-1.test:8073/users"), QStringLiteral("https://unknown-2.test/x")}) {
-        SCOPED_TRACE(qPrintable(url));
-        HttpSocket socket;
-        QSignalSpy errors(&socket, &HttpSocket::error);
-        socket.get(url);
-        ASSERT_TRUE(errors.wait(hangBoundMs));
-        EXPECT_EQ(errors[0][0].toInt(), int(QNetworkReply::HostNotFoundError));
-        EXPECT_FALSE(socket.isBusy());
+        for (int poll = 1; poll <= 2; ++poll) {
+            SCOPED_TRACE(qPrintable(url + QStringLiteral(", poll %1").arg(poll)));
+            HttpSocket socket;
+            QSignalSpy errors(&socket, &HttpSocket::error);
+            socket.get(url);
+            ASSERT_TRUE(errors.wait(hangBoundMs));
+            EXPECT_EQ(errors[0][0].toInt(), int(QNetworkReply::HostNotFoundError));
+            EXPECT_FALSE(socket.isBusy());
+        }
     }
-    EXPECT_EQ(names.lookups(QStringLiteral("unknown-1.test")), 1);
-    EXPECT_EQ(names.lookups(QStringLiteral("unknown-2.test")), 1);
+    EXPECT_EQ(names.lookups(QStringLiteral("unknown-1.test")), 2);
+    EXPECT_EQ(names.lookups(QStringLiteral("unknown-2.test")), 2);
 }
 
-// A receiver that redirects to https: the request waits on the lookup of
-// the new host like any other, and giving it up then leaves nothing behind.
-TEST(HostLookup, RedirectToHttpsWaitsForTheLookupOfItsHost)
+// An answer is kept for its lifetime and not a moment longer, on a steady
+// clock the test moves.
+TEST(HostLookup, KeptAnswerIsUsedUntilItExpires)
 {
     LocalHttpServer server;
     const StalledNameServer names;
-    server.setHandler([](const LocalHttpServer::Request &) {
-        LocalHttpServer::Response response;
-        response.rawReply = "HTTP/1.1 302 Found\r\nLocation: https://hang-9.test/users\r\nContent-Length: 0\r\n"
-                            "Connection: close\r\n\r\n";
-        return response;
-    });
+    ScopedLookupClock clock;
     HttpSocket socket;
     QSignalSpy pages(&socket, &HttpSocket::pageReceived);
-    QSignalSpy errors(&socket, &HttpSocket::error);
-    socket.get(server.address(QStringLiteral("/users")));
-    EVENTUALLY_EQ(names.hanging(), 1);
-    EXPECT_EQ(names.lookups(QStringLiteral("hang-9.test")), 1);
-    EXPECT_TRUE(socket.isBusy());
-    socket.abandon();
-    EXPECT_FALSE(socket.isBusy());
-    ASSERT_TRUE(roundTrip(server.port()));
-    EXPECT_EQ(pages.size() + errors.size(), 0);
+    const QString url = addressOn(QStringLiteral("kept.test"), server);
+    const struct {
+        std::chrono::seconds after; // since the last step
+        int lookups;
+    } steps[] = {
+        {std::chrono::seconds(0), 1},
+        {HostLookup::answerLifetime - std::chrono::seconds(1), 1},
+        {std::chrono::seconds(1), 2}, // the first answer's lifetime is over
+        {HostLookup::answerLifetime - std::chrono::seconds(1), 2},
+        {std::chrono::seconds(1), 3},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(pages.size());
+        clock.advance(step.after);
+        const qsizetype before = pages.size();
+        socket.get(url);
+        EVENTUALLY_EQ(pages.size(), before + 1);
+        EXPECT_EQ(names.lookups(QStringLiteral("kept.test")), step.lookups);
+    }
+}
+
+// Two receivers redirect every poll to a new name whose lookup never ends.
+// Each may hold only its share of lookups in progress: past it, its new
+// names are refused at once, and a third socket's own name is looked up and
+// fetched however long the two go on.
+TEST(HostLookup, RedirectsToHangingNamesTakeOnlyTheirRequestersShare)
+{
+    LocalHttpServer server;
+    const StalledNameServer names;
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+    server.setHandler([&](const LocalHttpServer::Request &r) {
+        LocalHttpServer::Response response;
+        if (r.target.startsWith("/to/")) {
+            response.rawReply = "HTTP/1.1 302 Found\r\nLocation: http://hang-" + r.target.mid(4) + ".test:"
+                + QByteArray::number(server.port()) + "/users\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+            response.body = "own";
+        }
+        return response;
+    });
+    HttpSocket first;
+    HttpSocket second;
+    // Without a share per requester the two would take every lookup there is.
+    const int polls = HostLookup::maxLookupsInProgress / 2 + 1;
+    for (int poll = 0; poll < polls; ++poll) {
+        for (auto [socket, tag] : {std::pair{&first, "a"}, std::pair{&second, "b"}}) {
+            const QString name = QStringLiteral("%1-%2").arg(QLatin1String(tag)).arg(poll);
+            QSignalSpy errors(socket, &HttpSocket::error);
+            const int started = HostLookup::lookupsInProgress();
+            socket->get(server.address(QStringLiteral("/to/") + name));
+            // The redirect starts the lookup or is refused as it is handled.
+            ASSERT_TRUE(assoonAs([&] { return HostLookup::lookupsInProgress() > started || !errors.isEmpty(); }))
+                << name.toStdString();
+            const bool pastShare = poll >= HostLookup::maxLookupsPerRequester;
+            EXPECT_EQ(errors.size(), pastShare ? 1 : 0) << name.toStdString();
+            if (pastShare && errors.size() == 1)
+                EXPECT_EQ(errors[0][0].toInt(), int(QNetworkReply::HostNotFoundError));
+        }
+    }
+    HttpSocket third;
+    QSignalSpy pages(&third, &HttpSocket::pageReceived);
+    third.get(addressOn(QStringLiteral("own.test"), server, "/own"));
+    EXPECT_TRUE(pages.wait(hangBoundMs)) << "the third socket's own name was refused";
+    EXPECT_EQ(names.lookups(QStringLiteral("own.test")), 1);
+
+    EXPECT_EQ(HostLookup::lookupsInProgress(&first), HostLookup::maxLookupsPerRequester);
+    EXPECT_EQ(HostLookup::lookupsInProgress(&second), HostLookup::maxLookupsPerRequester);
+    EVENTUALLY_EQ(names.hanging(), 2 * HostLookup::maxLookupsPerRequester);
+}
+
+// A request given up while its name was looked up starts nothing when the
+// answer comes, whether the answer was at hand (an address, a kept answer)
+// and only passed on from the event loop, or came from a lookup that took
+// its time; whether it was given up by abandon or by the next get.
+TEST(HostLookup, AnswerForARequestGivenUpStartsNothing)
+{
+    LocalHttpServer server;
+    LocalHttpServer next;
+    const struct {
+        const char *host;
+        bool byNextGet;
+    } cases[] = {
+        {"127.0.0.1", false}, {"kept.test", false}, {"hang-late.test", false},
+        {"127.0.0.1", true},  {"kept.test", true},  {"hang-late.test", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.host) + (c.byNextGet ? ", next get" : ", abandon"));
+        StalledNameServer names;
+        const QString host = QLatin1String(c.host);
+        HttpSocket socket;
+        QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+        QSignalSpy errors(&socket, &HttpSocket::error);
+        if (host == QLatin1String("kept.test")) {
+            socket.get(addressOn(host, server));
+            ASSERT_TRUE(pages.wait(hangBoundMs));
+            pages.clear();
+        }
+        const int before = server.connections();
+
+        socket.get(addressOn(host, server));
+        if (StalledNameServer::hangs(host))
+            EVENTUALLY_EQ(names.hanging(), 1);
+        if (c.byNextGet)
+            socket.get(next.address(QStringLiteral("/next")));
+        else
+            socket.abandon();
+        names.release();
+        EVENTUALLY_EQ(names.hanging(), 0);
+        ASSERT_TRUE(roundTrip(server.port()));
+        EXPECT_EQ(server.connections(), before + 1) << "a connection besides the anchor's";
+        if (c.byNextGet)
+            EVENTUALLY_EQ(pages.size(), 1);
+        EXPECT_EQ(pages.size() + errors.size(), c.byNextGet ? 1 : 0);
+    }
 }

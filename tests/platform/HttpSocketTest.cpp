@@ -1,5 +1,5 @@
 #include "platform/HttpSocket.h"
-#include "platform/PlainHttpRequest.h"
+#include "platform/HttpRequest.h"
 #include "support/EndlessReplyServer.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
@@ -189,6 +189,42 @@ TEST(HttpSocket, RefusedConnectionIsAnError)
     EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::ConnectionRefusedError)});
 }
 
+// A text that makes no URL with a host fails as an unknown host would, one
+// whose scheme is neither http nor https as an unknown protocol: from the
+// event loop, never within get(), and a get() or abandon() before that
+// hears nothing of it.
+TEST(HttpSocket, UrlWithoutHostOrOfAnotherSchemeFailsFromTheEventLoop)
+{
+    const struct {
+        const char *text;
+        int error;
+    } cases[] = {
+        {"::1:8073/status", QNetworkReply::HostNotFoundError},
+        {"::1%lo:8073/status", QNetworkReply::HostNotFoundError},
+        {"[::1:8073/status", QNetworkReply::HostNotFoundError},
+        {":8073/status", QNetworkReply::HostNotFoundError},
+        {"https:///list", QNetworkReply::HostNotFoundError},
+        {"ftp://127.0.0.1/list", QNetworkReply::ProtocolUnknownError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordingSocket socket;
+        QSignalSpy errors(&socket, &HttpSocket::error);
+        socket.get(QString::fromLatin1(c.text));
+        EXPECT_TRUE(errors.isEmpty()) << "reported within get()";
+        EXPECT_TRUE(socket.isBusy());
+        ASSERT_TRUE(errors.wait(hangBoundMs));
+        EXPECT_EQ(socket.errors, QList<int>{c.error});
+        EXPECT_FALSE(socket.isBusy());
+
+        socket.get(QString::fromLatin1(c.text));
+        socket.abandon();
+        LocalHttpServer anchor;
+        ASSERT_TRUE(roundTrip(anchor.port()));
+        EXPECT_EQ(socket.errors.size(), 1);
+    }
+}
+
 TEST(HttpSocket, SendsOneGetWithHostAndQuery)
 {
     LocalHttpServer server;
@@ -326,7 +362,7 @@ TEST(HttpSocket, GivingUpAHalfReceivedReplyIsSafe)
 // The request itself, deleted or cancelled in the middle of a body, says
 // nothing more: its connection's closing reports do not reach it, nor the
 // rest that had come but was not read yet.
-TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
+TEST(HttpRequest, GoneOrCancelledMidBodySaysNothing)
 {
     for (const bool deleteIt : {true, false}) {
         SCOPED_TRACE(deleteIt ? "deleted" : "cancelled");
@@ -334,11 +370,11 @@ TEST(PlainHttpRequest, GoneOrCancelledMidBodySaysNothing)
         LocalHttpServer server;
         server.setHandler(slowAnswers(rest));
         QObject owner;
-        auto *request = new PlainHttpRequest(HttpSocket::urlFromText(server.address("/slow")),
-                                             HttpSocket::defaultMaxBodySize, &owner);
+        auto *request = new HttpRequest(HttpSocket::urlFromText(server.address("/slow")),
+                                        HttpSocket::defaultMaxBodySize, &owner, &owner);
         int said = 0;
-        QObject::connect(request, &PlainHttpRequest::finished, &owner, [&] { ++said; });
-        QObject::connect(request, &PlainHttpRequest::failed, &owner, [&] { ++said; });
+        QObject::connect(request, &HttpRequest::finished, &owner, [&] { ++said; });
+        QObject::connect(request, &HttpRequest::failed, &owner, [&] { ++said; });
         request->start();
         ASSERT_TRUE(halfRead(server));
 

@@ -3,7 +3,9 @@
 #include "app/App.h"
 #include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
+#include "platform/HostLookup.h"
 #include "support/ScopedDefaultLocale.h"
+#include "support/ScopedTestCaTrust.h"
 #include "support/ScopedTimeZone.h"
 
 #include <QDir>
@@ -40,6 +42,9 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
         written.close();
         const qint64 updateSecs = app().updateSecs;
         app().updateSecs = updateSecs + 1;
+        const ScopedTestCaTrust trust;
+        HostLookup::setResolverForTesting([](const QString &) { return HostLookup::Addresses{}; });
+        HostLookup::setClockForTesting([] { return std::chrono::steady_clock::time_point{}; });
         ConnectionRace::setRoutesForTesting({{QHostAddress(QStringLiteral("127.0.0.2")), 9}});
 
         found = LeftBehindCheck::leftBehind(before, LeftBehindCheck::current());
@@ -47,6 +52,8 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
         ConnectionRace::setRoutesForTesting({});
         app().updateSecs = updateSecs;
         QFile::remove(file);
+        HostLookup::setResolverForTesting({});
+        HostLookup::setClockForTesting({});
     }
     const std::string listed = found.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(names(found, QStringLiteral("a window still shown: QWidget \"LeftShown\""))) << listed;
@@ -55,8 +62,11 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
     EXPECT_TRUE(names(found, QStringLiteral("listening"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("left.txt"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("the settings"))) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("the default TLS configuration changed (trusted certificates: 1"))) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("a test's name resolver"))) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("a test's clock"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("127.0.0.2 routed to port 9"))) << listed;
-    EXPECT_EQ(found.size(), 7) << listed;
+    EXPECT_EQ(found.size(), 10) << listed;
 
     EXPECT_EQ(LeftBehindCheck::leftBehind(before, LeftBehindCheck::current()), QStringList());
 }

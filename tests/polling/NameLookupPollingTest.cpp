@@ -1,5 +1,7 @@
 #include "PollingFixture.h"
 
+#include "platform/ConnectionRace.h"
+#include "support/BlackHoleListener.h"
 #include "support/StalledNameServer.h"
 
 using NameLookups = PollingFixture;
@@ -26,4 +28,28 @@ TEST_F(NameLookups, ReceiverBesideTwentyHangingNamesIsPolledEveryTick)
     EXPECT_EQ(names.hanging(), 20);
     for (int slot = 0; slot < 20; ++slot)
         EXPECT_EQ(names.lookups(QStringLiteral("hang-%1.test").arg(slot)), 1) << "slot " << slot;
+}
+
+// A receiver whose name gives two addresses, the first dropping every packet:
+// each tick's requests reach it at the second, so it is read every tick
+// (trying the first alone, no tick ever did).
+TEST_F(NameLookups, ReceiverWhoseFirstAddressDropsPacketsIsPolledEveryTick)
+{
+    BlackHoleListener hole;
+    ASSERT_TRUE(hole.isReady());
+    StalledNameServer names;
+    configureReceivers(1);
+    const QHostAddress silent(QStringLiteral("192.0.2.1"));
+    const QHostAddress serving(QStringLiteral("192.0.2.2"));
+    names.answer(QStringLiteral("dual.test"), {silent, serving});
+    ConnectionRace::setRoutesForTesting({{silent, hole.port()}, {serving, kiwi(0).port()}});
+    app().url[0] = QStringLiteral("dual.test");
+
+    constexpr int ticks = 3;
+    for (int tick = 0; tick < ticks; ++tick)
+        tickAndWait(t0.addSecs(tick), {0});
+    ConnectionRace::setRoutesForTesting({});
+    EXPECT_EQ(kiwi(0).requestCount("/users"), ticks);
+    EXPECT_EQ(kiwi(0).requestCount("/status"), ticks);
+    EXPECT_EQ(names.lookups(QStringLiteral("dual.test")), 1);
 }

@@ -6,6 +6,9 @@
 #include "support/FakeReceiverSnr.h"
 #include "support/HangBound.h"
 #include "support/RightClick.h"
+#include "support/ScopedTestCaTrust.h"
+#include "support/StalledNameServer.h"
+#include "support/TestCertificates.h"
 #include "support/TestRunAddresses.h"
 #include "support/UrlCatcher.h"
 
@@ -134,6 +137,57 @@ TEST_F(RankingsTab, ChoosingTheTabFillsTheListRankedBySnrAndMarksOwnReceivers)
     chooseAndWaitForList();
     EXPECT_EQ(column(2), QStringList({"Echo"}));
     EXPECT_EQ(server.requestCount(), 3);
+}
+
+// The list on https, from a name server that answers its name once and
+// never again: choosing the tab looks the name up once and fills the list,
+// over a connection whose certificate is checked against the name.
+TEST_F(RankingsTab, ListOverHttpsIsFetchedWithTheProgramsOneLookup)
+{
+    const ScopedTestCaTrust trust;
+    const StalledNameServer names;
+    FakeRankingServer secure(TestCertificates::secureTest());
+    secure.setEntries({{"a", "Alpha", "http://alpha.example:8073", "12"}, {"b", "Bravo", "http://bravo.example:8073", "31"}});
+    Window1::setRankingListUrlForTesting(secure.urlFor(QStringLiteral("once-rankings.secure.test")));
+    open();
+    chooseRankings();
+    EVENTUALLY_EQ(column(2), QStringList({"Bravo", "Alpha"}));
+    EXPECT_EQ(secure.requestCount(), 1);
+    EXPECT_EQ(names.lookups(QStringLiteral("once-rankings.secure.test")), 1);
+    EXPECT_EQ(names.hanging(), 0);
+}
+
+// A list server whose certificate is not accepted: the list stays as it
+// was started, and the Debug tab says why, every time the tab is chosen.
+TEST_F(RankingsTab, UntrustedListServerLeavesADebugLineThatSaysWhy)
+{
+    const ScopedTestCaTrust trust;
+    const StalledNameServer names;
+    const struct {
+        const char *name;
+        LocalHttpServer::TlsIdentity identity;
+        const char *line;
+    } cases[] = {
+        {"self-signed", TestCertificates::untrusted(),
+         "Rankings list download failed: no secure connection: The certificate is self-signed, and untrusted"},
+        {"for another name", TestCertificates::otherName(),
+         "Rankings list download failed: no secure connection: The host name did not match any of the valid hosts "
+         "for this certificate"},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->TextAreaDebug()->clear();
+        FakeRankingServer refused(c.identity);
+        refused.setEntries({{"a", "Alpha", "http://alpha.example:8073", "12"}});
+        Window1::setRankingListUrlForTesting(refused.urlFor(QStringLiteral("secure.test")));
+        for (int choice = 1; choice <= 2; ++choice) {
+            chooseRankings();
+            EVENTUALLY_EQ(window->TextAreaDebug()->toPlainText().count(QLatin1String(c.line)), choice);
+            EXPECT_EQ(column(0), QStringList({"Getting rankings..."}));
+        }
+        EXPECT_EQ(refused.requestCount(), 0);
+    }
 }
 
 TEST_F(RankingsTab, EmptyAndUselessRepliesEndInTheirStates)

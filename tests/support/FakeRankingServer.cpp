@@ -3,6 +3,18 @@
 FakeRankingServer::FakeRankingServer(QObject *parent)
     : QObject(parent)
 {
+    serve();
+}
+
+FakeRankingServer::FakeRankingServer(const LocalHttpServer::TlsIdentity &identity, QObject *parent)
+    : QObject(parent)
+    , m_server(identity)
+{
+    serve();
+}
+
+void FakeRankingServer::serve()
+{
     m_server.setHandler([this](const LocalHttpServer::Request &) {
         LocalHttpServer::Response response;
         response.body = m_body;

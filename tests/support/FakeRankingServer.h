@@ -9,7 +9,8 @@
 
 // The public ranking list for tests: serves one receiver list on
 // 127.0.0.1, written the way the public list writes it (one quoted
-// "key":"value" pair per line), or any body a test gives.
+// "key":"value" pair per line), or any body a test gives; over https when
+// given a certificate.
 class FakeRankingServer : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     };
 
     explicit FakeRankingServer(QObject *parent = nullptr);
+    explicit FakeRankingServer(const LocalHttpServer::TlsIdentity &identity, QObject *parent = nullptr);
 
     static QByteArray listBody(const QList<Entry> &entries);
 
@@ -32,10 +34,15 @@ public:
     // Held requests are never answered, as a list service that hangs.
     void setHold(bool hold) { m_hold = hold; }
 
-    QString url() const { return m_server.url(QStringLiteral("/kiwisdr_snr.json")); }
+    QString url() const { return m_server.url(path()); }
+    // The list's address under a name the test's name lookups answer.
+    QString urlFor(const QString &host) const { return m_server.urlFor(host, path()); }
     qsizetype requestCount() const { return m_server.requests().size(); }
 
 private:
+    static QString path() { return QStringLiteral("/kiwisdr_snr.json"); }
+    void serve();
+
     LocalHttpServer m_server;
     QByteArray m_body;
     bool m_hold = false;

@@ -6,6 +6,7 @@
 #include "mainwindow/Window1.h"
 #include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
+#include "platform/HostLookup.h"
 #include "support/RecordingNotifier.h"
 #include "support/SettingsReset.h"
 #include "support/TestRunAddresses.h"
@@ -144,6 +145,9 @@ LeftBehindCheck::State LeftBehindCheck::current()
     state.currentFolder = QDir::currentPath();
     state.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
     state.recordingNotifier = dynamic_cast<RecordingNotifier *>(&app().notifier()) != nullptr;
+    state.tlsDefaults = QSslConfiguration::defaultConfiguration();
+    state.lookupResolverReplaced = HostLookup::resolverReplaced();
+    state.lookupClockReplaced = HostLookup::clockReplaced();
     const QHash<quint64, QString> tcp = tcpSocketsOfTheMachine();
     for (const quint64 inode : socketInodesOfThisProcess()) {
         if (tcp.contains(inode))
@@ -183,6 +187,14 @@ QStringList LeftBehindCheck::leftBehind(const State &before, const State &after)
         found << QStringLiteral("an override cursor still set");
     if (!after.recordingNotifier && before.recordingNotifier)
         found << QStringLiteral("a notifier other than the recording one in place");
+    if (after.tlsDefaults != before.tlsDefaults)
+        found << QStringLiteral("the default TLS configuration changed (trusted certificates: %1, were %2)")
+                     .arg(after.tlsDefaults.caCertificates().size())
+                     .arg(before.tlsDefaults.caCertificates().size());
+    if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
+        found << QStringLiteral("a test's name resolver still in place");
+    if (after.lookupClockReplaced && !before.lookupClockReplaced)
+        found << QStringLiteral("a test's clock still ageing the kept name lookups");
     const QHash<quint64, QString> tcp = tcpSocketsOfTheMachine();
     for (const quint64 inode : after.tcpSockets) {
         if (!before.tcpSockets.contains(inode))
@@ -215,6 +227,12 @@ void LeftBehindCheck::putBack(const State &before, const State &after)
         QGuiApplication::restoreOverrideCursor();
     if (!after.recordingNotifier)
         installRecordingNotifier();
+    if (after.tlsDefaults != before.tlsDefaults)
+        QSslConfiguration::setDefaultConfiguration(before.tlsDefaults);
+    if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
+        HostLookup::setResolverForTesting({});
+    if (after.lookupClockReplaced && !before.lookupClockReplaced)
+        HostLookup::setClockForTesting({});
     for (const QString &file : after.files) {
         if (!before.files.contains(file)) {
             if (QFileInfo(file).isDir())

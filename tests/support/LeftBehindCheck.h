@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,7 +14,8 @@
 // What a test leaves behind reaches the tests after it whenever a program
 // runs as one process, in whatever order: a window still shown takes their
 // pointer and keys, a polling main window still polls, a time zone, locale or
-// setting still in force changes their texts, a listening socket or a file
+// setting still in force changes their texts, a trusted test certificate
+// authority or a name-lookup seam still in place changes their requests, a listening socket or a file
 // in the program's folders is still there for them to meet. The test main
 // installs this check, which compares the process after each test with the
 // process before it, fails the test that left something behind with what it
@@ -37,6 +39,9 @@ public:
         QString currentFolder;
         bool overrideCursor = false;
         bool recordingNotifier = false;
+        QSslConfiguration tlsDefaults; // what every new TLS socket starts from
+        bool lookupResolverReplaced = false;
+        bool lookupClockReplaced = false;
         QSet<quint64> tcpSockets; // socket inodes of this process
     };
     static State current();

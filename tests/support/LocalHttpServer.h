@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 
 #include "support/SlowLink.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests. Every request is recorded;
@@ -21,10 +24,15 @@
 //   socket.get(server.url("/version/versionb.html?p=x"));
 //   EVENTUALLY_EQ(server.requests().size(), 1);
 //
+// Given a certificate and its key it serves https: each connection's
+// handshake is made with them, and the host name the client sent in it
+// (SNI) is recorded.
+//
 // A Response with hold = true is never answered (the connection stays open),
 // for tests that abandon or time out a request. rawReply, when set, is sent
-// as is instead of a built answer (to send broken or oversized replies).
-// slowLink sends the built answer as a slow link would.
+// as is instead of a built answer (to send broken or oversized replies);
+// with endless also set, endless follows it again and again for as long as
+// the client reads. slowLink sends the built answer as a slow link would.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -42,24 +50,51 @@ public:
         QByteArray body;
         bool hold = false;
         QByteArray rawReply;
+        QByteArray endless;
         // Head and half the body at once, then a stall (see SlowLink).
         std::optional<SlowLink> slowLink;
     };
     using Handler = std::function<Response(const Request &)>;
+    struct TlsIdentity
+    {
+        QSslCertificate certificate;
+        QSslKey key;
+    };
 
     explicit LocalHttpServer(QObject *parent = nullptr);
+    explicit LocalHttpServer(const TlsIdentity &identity, QObject *parent = nullptr);
+    ~LocalHttpServer() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const;
     // "127.0.0.1:port" + path, with no scheme: how the program names receivers.
     QString address(const QString &path = {}) const;
-    QString url(const QString &path = {}) const { return QStringLiteral("http://") + address(path); }
+    // The scheme the server speaks and address(path).
+    QString url(const QString &path = {}) const;
+    // The scheme, host, the server's port and path: for a name the test's
+    // name lookups answer with 127.0.0.1.
+    QString urlFor(const QString &host, const QString &path = {}) const;
     const QList<Request> &requests() const { return m_requests; }
+    // Connections accepted, and those closed since.
+    int connections() const { return m_connections; }
+    int connectionsEnded() const { return m_connectionsEnded; }
+    // The host name of each https connection's handshake, empty when none was sent.
+    const QList<QByteArray> &serverNames() const { return m_serverNames; }
 
 private:
-    void serve(QTcpSocket *connection);
+    class Listener;
 
-    QTcpServer m_server;
+    void accepted(qintptr descriptor);
+    void readServerName(qintptr descriptor);
+    void adopt(qintptr descriptor);
+    void serve(QTcpSocket *connection);
+    static void sendEndlessly(QTcpSocket *connection, const QByteArray &endless);
+
+    std::unique_ptr<Listener> m_server;
+    std::optional<TlsIdentity> m_identity;
     Handler m_handler;
     QList<Request> m_requests;
+    QList<QByteArray> m_serverNames;
+    int m_connections = 0;
+    int m_connectionsEnded = 0;
 };

@@ -21,8 +21,8 @@ StalledNameServer::StalledNameServer()
     // The lookup threads hold the state, so it outlives this object.
     HostLookup::setResolverForTesting([state = m_state](const QString &name) {
         std::unique_lock lock(state->mutex);
-        ++state->lookups[name];
-        if (hangs(name)) {
+        const int asked = ++state->lookups[name];
+        if (hangs(name) || (answersOnce(name) && asked > 1)) {
             ++state->hanging;
             state->released.wait(lock, [&] { return state->open; });
             --state->hanging;

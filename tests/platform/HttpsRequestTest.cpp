@@ -1,0 +1,247 @@
+#include "platform/ConnectionRace.h"
+#include "platform/HttpResponseReader.h"
+#include "platform/HttpSocket.h"
+#include "support/BlackHoleListener.h"
+#include "support/HangBound.h"
+#include "support/LocalHttpServer.h"
+#include "support/RoundTrip.h"
+#include "support/ScopedTestCaTrust.h"
+#include "support/StalledNameServer.h"
+#include "support/TestCertificates.h"
+
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// https goes the one way http goes: the program's own lookup, its own
+// request over a TLS socket on the connection to the address found, the
+// same reply bounds, the same errors. The server is on 127.0.0.1 with a
+// certificate of the tests' own authority, trusted for the test's time.
+
+namespace {
+
+struct Outcome
+{
+    std::optional<int> status;
+    QByteArray body;
+    HttpSocket::Headers headers;
+    std::optional<int> error;
+    QString detail;
+};
+
+// Fetches url on a socket of its own and waits for how it ends.
+Outcome fetch(const QString &url, qint64 maxBodySize = HttpSocket::defaultMaxBodySize)
+{
+    HttpSocket socket;
+    socket.setMaxBodySize(maxBodySize);
+    QSignalSpy pages(&socket, &HttpSocket::pageReceived);
+    QSignalSpy errors(&socket, &HttpSocket::error);
+    socket.get(url);
+    Outcome outcome;
+    if (!eventually([&] { return pages.size() + errors.size() > 0; })) {
+        ADD_FAILURE() << "no end to the request for " << url.toStdString();
+        return outcome;
+    }
+    EXPECT_EQ(pages.size() + errors.size(), 1);
+    EXPECT_FALSE(socket.isBusy());
+    if (!pages.isEmpty()) {
+        outcome.status = pages[0][1].toInt();
+        outcome.headers = pages[0][2].value<HttpSocket::Headers>();
+        outcome.body = pages[0][3].toByteArray();
+    } else {
+        outcome.error = errors[0][0].toInt();
+        outcome.detail = socket.errorDetail();
+    }
+    return outcome;
+}
+
+class Https : public ::testing::Test
+{
+protected:
+    std::optional<ScopedTestCaTrust> trust{std::in_place};
+    StalledNameServer names;
+};
+
+} // namespace
+
+// The page is delivered whole, its name in the handshake (SNI) and in the
+// Host header, its certificate checked against that name and not the
+// address connected to (the certificate names no address).
+TEST_F(Https, PageIsDeliveredWithStatusHeadersAndBody)
+{
+    LocalHttpServer server(TestCertificates::secureTest());
+    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, "over TLS " + r.target}; });
+    const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/users?x=1")));
+    ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, QByteArray("over TLS /users?x=1"));
+    EXPECT_EQ(HttpResponseReader::headerIn(outcome.headers, "Content-Type"), QByteArray("text/plain"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].headerLines.contains("Host: secure.test:" + QByteArray::number(server.port())));
+    EXPECT_EQ(server.serverNames(), QList<QByteArray>{"secure.test"});
+    EXPECT_EQ(names.lookups(QStringLiteral("secure.test")), 1);
+}
+
+// A secure connection that cannot be trusted ends the request as an error
+// that says why, and nothing is asked over it.
+TEST_F(Https, RefusedCertificatesAreErrors)
+{
+    const struct {
+        const char *name;
+        LocalHttpServer::TlsIdentity identity;
+        bool testAuthorityTrusted;
+        const char *because;
+    } cases[] = {
+        {"self-signed", TestCertificates::untrusted(), true, "self-signed"},
+        {"for another name", TestCertificates::otherName(), true, "host name did not match"},
+        // The program's own configuration: the system's store, which knows
+        // nothing of the tests' authority.
+        {"from an authority the system does not trust", TestCertificates::secureTest(), false, "issuer certificate"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.testAuthorityTrusted)
+            trust.reset();
+        LocalHttpServer server(c.identity);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+        trust.emplace();
+        EXPECT_EQ(outcome.error, int(QNetworkReply::SslHandshakeFailedError));
+        EXPECT_TRUE(outcome.detail.contains(QLatin1String(c.because), Qt::CaseInsensitive))
+            << outcome.detail.toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+// A server that answers the handshake with something that is not TLS.
+TEST_F(Https, HandshakeWithAServerThatSpeaksNoTlsIsAnError)
+{
+    QTcpServer cleartext;
+    ASSERT_TRUE(cleartext.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&cleartext, &QTcpServer::newConnection, &cleartext, [&] {
+        QTcpSocket *connection = cleartext.nextPendingConnection();
+        connection->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    });
+    const Outcome outcome = fetch(QStringLiteral("https://secure.test:%1/list").arg(cleartext.serverPort()));
+    EXPECT_EQ(outcome.error, int(QNetworkReply::SslHandshakeFailedError));
+    EXPECT_FALSE(outcome.detail.isEmpty());
+}
+
+// The bounds of a plain http reply hold over TLS: heads that never end,
+// interim ones included, and a body over the limit, declared or not.
+TEST_F(Https, ReplyBoundsHoldOverTls)
+{
+    const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const QByteArray big(3000, 'x');
+    const struct {
+        const char *name;
+        QByteArray raw;
+        QByteArray endless;
+        int error;
+    } cases[] = {
+        {"declared body", "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\nConnection: close\r\n\r\n" + big, {},
+         HttpSocket::bodyTooLargeError},
+        {"undeclared body", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big, {}, HttpSocket::bodyTooLargeError},
+        {"endless interim heads", interim, interim.repeated(1024), HttpSocket::headTooLargeError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server(TestCertificates::secureTest());
+        server.setHandler([&](const LocalHttpServer::Request &) {
+            LocalHttpServer::Response response;
+            response.rawReply = c.raw;
+            response.endless = c.endless;
+            return response;
+        });
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/x")), 1000);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_TRUE(outcome.body.isEmpty());
+        // The program closed the connection: the endless sender stops.
+        EVENTUALLY_EQ(server.connectionsEnded(), 1);
+    }
+}
+
+// What was asked for over TLS is never fetched in the clear; the other way
+// round is followed, its host looked up like any other.
+TEST_F(Https, RedirectFromHttpsToHttpIsRefused)
+{
+    LocalHttpServer plain;
+    plain.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, "plain " + r.target}; });
+    LocalHttpServer secure(TestCertificates::secureTest());
+    secure.setHandler([&](const LocalHttpServer::Request &r) {
+        LocalHttpServer::Response response;
+        if (r.target == "/down")
+            response.rawReply = "HTTP/1.1 302 Found\r\nLocation: " + plain.url(QStringLiteral("/clear")).toLatin1()
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        else
+            response.body = "secure " + r.target;
+        return response;
+    });
+    const Outcome down = fetch(secure.urlFor(QStringLiteral("secure.test"), QStringLiteral("/down")));
+    EXPECT_EQ(down.error, int(QNetworkReply::InsecureRedirectError));
+    EXPECT_TRUE(plain.requests().isEmpty());
+
+    plain.setHandler([&](const LocalHttpServer::Request &) {
+        LocalHttpServer::Response response;
+        response.rawReply = "HTTP/1.1 301 Moved\r\nLocation: "
+            + secure.urlFor(QStringLiteral("up.secure.test"), QStringLiteral("/up")).toLatin1()
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return response;
+    });
+    const Outcome up = fetch(plain.url(QStringLiteral("/start")));
+    EXPECT_EQ(up.body, QByteArray("secure /up"));
+    EXPECT_EQ(names.lookups(QStringLiteral("up.secure.test")), 1);
+}
+
+// A name server that answers each name once and never again: the request
+// connects with that one answer, as nothing else looks the name up.
+TEST_F(Https, OnlyTheProgramsOneLookupIsUsed)
+{
+    LocalHttpServer server(TestCertificates::secureTest());
+    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+    const QString url = server.urlFor(QStringLiteral("once-list.secure.test"), QStringLiteral("/list"));
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        const Outcome outcome = fetch(url);
+        ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.body, QByteArray("/list"));
+    }
+    EXPECT_EQ(names.lookups(QStringLiteral("once-list.secure.test")), 1);
+    EXPECT_EQ(names.hanging(), 0);
+}
+
+// A name whose first address drops every packet (a dual-stack host whose
+// IPv6 path is broken) and whose second serves: the second is tried beside
+// the first a moment later and serves the page, over http and https alike;
+// the silent attempt is given up. Addresses from the documentation range
+// stand for the name's two, routed to ports on 127.0.0.1.
+TEST_F(Https, NameWhoseFirstAddressNeverConnectsIsServedByItsSecond)
+{
+    BlackHoleListener hole;
+    ASSERT_TRUE(hole.isReady());
+    const QHostAddress silent(QStringLiteral("192.0.2.1"));
+    const QHostAddress serving(QStringLiteral("192.0.2.2"));
+    names.answer(QStringLiteral("two.secure.test"), {silent, serving});
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        std::optional<LocalHttpServer> server;
+        if (secure)
+            server.emplace(TestCertificates::secureTest());
+        else
+            server.emplace();
+        server->setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+        ConnectionRace::setRoutesForTesting({{silent, hole.port()}, {serving, server->port()}});
+        const Outcome outcome = fetch(server->urlFor(QStringLiteral("two.secure.test"), QStringLiteral("/users")));
+        ConnectionRace::setRoutesForTesting({});
+        ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.body, QByteArray("/users"));
+        EXPECT_EQ(server->connections(), 1);
+        if (secure)
+            EXPECT_EQ(server->serverNames(), QList<QByteArray>{"two.secure.test"});
+    }
+}
