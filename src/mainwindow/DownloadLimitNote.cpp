@@ -28,6 +28,11 @@ QString tlsText(const QString &what, const QString &detail)
     return what + QStringLiteral(" failed: no secure connection: ") + detail;
 }
 
+QString invalidUrlText(const QString &what, const QString &url)
+{
+    return what + QStringLiteral(" failed: \"") + url + QStringLiteral("\" is not a web address");
+}
+
 QString insecureRedirectText(const QString &what)
 {
     return what + QStringLiteral(" failed: redirected from https to http, which is not followed");
@@ -44,6 +49,9 @@ void noteError(const HttpSocket &socket, int code, const QString &what)
         break;
     case QNetworkReply::SslHandshakeFailedError:
         noteLine(socket, tlsText(what, socket.errorDetail()));
+        break;
+    case HttpSocket::invalidUrlError:
+        noteLine(socket, invalidUrlText(what, socket.requestedUrl()));
         break;
     case QNetworkReply::InsecureRedirectError:
         noteLine(socket, insecureRedirectText(what));

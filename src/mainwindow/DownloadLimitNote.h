@@ -6,8 +6,9 @@ class HttpSocket;
 
 // A download that failed for a reason the user can do something about, and
 // that would otherwise end without a word, says so on the Debug tab: its
-// body or heads grew past their limits, the server's certificate or TLS
-// handshake was not accepted, or it was redirected from https to http.
+// body or heads grew past their limits, its address is no web address, the
+// server's certificate or TLS handshake was not accepted, or it was
+// redirected from https to http.
 // Every such line is written here.
 namespace DownloadLimitNote {
 
@@ -27,6 +28,9 @@ QString headText(const QString &what);
 // The Debug line for a download whose secure connection failed; detail is
 // the TLS library's reason (HttpSocket::errorDetail).
 QString tlsText(const QString &what, const QString &detail);
+// The Debug line for a request whose address (url, as given) makes no web
+// address.
+QString invalidUrlText(const QString &what, const QString &url);
 // The Debug line for a download redirected from https to http.
 QString insecureRedirectText(const QString &what);
 

@@ -1,6 +1,7 @@
 #include "platform/HttpRequest.h"
 
 #include "platform/ConnectionRace.h"
+#include "platform/HttpSocket.h"
 
 #include <QNetworkReply>
 #include <QSslSocket>
@@ -90,9 +91,10 @@ QByteArray HttpRequest::requestHead(const QUrl &url)
 void HttpRequest::start()
 {
     // An address that makes no URL (a Setup row "::1" with its port) names
-    // no host to look up: it fails like an unknown one.
+    // no host to look up; the user is told it is no web address rather than
+    // an unknown host.
     if (!m_url.isValid() || m_url.host().isEmpty()) {
-        failLater(QNetworkReply::HostNotFoundError);
+        failLater(HttpSocket::invalidUrlError);
         return;
     }
     if (m_url.scheme() != QLatin1String("http") && !isSecure()) {

@@ -18,8 +18,9 @@ class HttpRequest;
 // HTTP status (404 included) counts as a page. When no answer arrives
 // (refused, reset, unknown host, an address that makes no URL, a
 // certificate not accepted, body or head too large) it calls Event_Error and
-// emits error with a code (QNetworkReply::NetworkError, bodyTooLargeError or
-// headTooLargeError), always from the event loop, never within get().
+// emits error with a code (QNetworkReply::NetworkError, bodyTooLargeError,
+// headTooLargeError or invalidUrlError), always from the event loop, never
+// within get().
 //
 // A new get() while a request is outstanding abandons the old one: nothing of
 // it is ever delivered. A body larger than maxBodySize is abandoned as an
@@ -46,6 +47,9 @@ public:
     // Error code for a reply whose heads, interim ones included, pass the
     // reader's bounds (HttpResponseReader::maxHeadBytes, maxHeaders).
     static constexpr int headTooLargeError = 10001;
+    // Error code for an address that makes no web address: no host, or not
+    // a URL at all (a Setup row "::1" with its port).
+    static constexpr int invalidUrlError = 10002;
 
     explicit HttpSocket(QObject *parent = nullptr);
     ~HttpSocket() override;
@@ -61,6 +65,8 @@ public:
     // TLS library's reasons for refusing a secure connection (a certificate
     // not trusted, for another name, expired). Empty otherwise.
     const QString &errorDetail() const { return m_errorDetail; }
+    // The address of the last get(), as it was given.
+    const QString &requestedUrl() const { return m_requestedUrl; }
 
     // Redirects followed for one get(); the next is handed over as a page.
     // A receiver or download service sends a request on once or twice.

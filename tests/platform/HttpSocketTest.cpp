@@ -199,11 +199,11 @@ TEST(HttpSocket, UrlWithoutHostOrOfAnotherSchemeFailsFromTheEventLoop)
         const char *text;
         int error;
     } cases[] = {
-        {"::1:8073/status", QNetworkReply::HostNotFoundError},
-        {"::1%lo:8073/status", QNetworkReply::HostNotFoundError},
-        {"[::1:8073/status", QNetworkReply::HostNotFoundError},
-        {":8073/status", QNetworkReply::HostNotFoundError},
-        {"https:///list", QNetworkReply::HostNotFoundError},
+        {"::1:8073/status", HttpSocket::invalidUrlError},
+        {"::1%lo:8073/status", HttpSocket::invalidUrlError},
+        {"[::1:8073/status", HttpSocket::invalidUrlError},
+        {":8073/status", HttpSocket::invalidUrlError},
+        {"https:///list", HttpSocket::invalidUrlError},
         {"ftp://127.0.0.1/list", QNetworkReply::ProtocolUnknownError},
     };
     for (const auto &c : cases) {

@@ -2,7 +2,6 @@
 
 #include "support/HangBound.h"
 
-#include <QNetworkReply>
 #include <QSignalSpy>
 
 #include <memory>
@@ -12,7 +11,8 @@
 // ("http://::1:8073/status" is none): every poll's requests for them fail,
 // from the event loop as every request does and never within the tick, and
 // the /status socket's Debug line says so on every poll, as for any other
-// failed request. The good receiver above them is read every tick.
+// failed request, and the /users socket's line says why. The good receiver
+// above them is read every tick.
 TEST_F(PollingFixture, AddressesThatMakeNoUrlFailAloudEveryPoll)
 {
     configureReceivers(1);
@@ -45,10 +45,15 @@ TEST_F(PollingFixture, AddressesThatMakeNoUrlFailAloudEveryPoll)
     }
     for (const auto &spy : errors) {
         for (const QList<QVariant> &error : *spy)
-            EXPECT_EQ(error.at(0).toInt(), int(QNetworkReply::HostNotFoundError));
+            EXPECT_EQ(error.at(0).toInt(), HttpSocket::invalidUrlError);
     }
     const QStringList debug = debugLines();
-    for (int slot = 1; slot <= addresses.size(); ++slot)
-        EXPECT_EQ(debug.count(QStringLiteral("Error 3 kiwi: %1").arg(slot)), ticks) << debug.join(u'\n').toStdString();
+    for (int slot = 1; slot <= addresses.size(); ++slot) {
+        const QString url = QLatin1String("http://") + addresses[slot - 1] + QLatin1String(":8073/users");
+        const QString why = QStringLiteral("Users page of kiwi %1 failed: \"%2\" is not a web address").arg(QString::number(slot), url);
+        EXPECT_EQ(debug.count(why), ticks) << debug.join(u'\n').toStdString();
+        EXPECT_EQ(debug.count(QStringLiteral("Error %1 kiwi: %2").arg(HttpSocket::invalidUrlError).arg(slot)), ticks)
+            << debug.join(u'\n').toStdString();
+    }
     EXPECT_EQ(kiwi(0).requestCount("/users"), ticks);
 }
