@@ -7,6 +7,7 @@
 #include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "platform/HostLookup.h"
+#include "support/OpenTcpSockets.h"
 #include "support/RecordingNotifier.h"
 #include "support/SettingsReset.h"
 #include "support/TestRunAddresses.h"
@@ -45,39 +46,10 @@ QStringList filesIn(const QStringList &folders)
     return files;
 }
 
-// The TCP sockets of the whole machine, by inode, as "local -> remote (state)".
-QHash<quint64, QString> tcpSocketsOfTheMachine()
+// A TCP socket as the check names it: "local listening" or "local to remote".
+QString describe(const TcpSocketEntry &socket)
 {
-    QHash<quint64, QString> sockets;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine(); // the heading
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() < 10)
-                continue;
-            const bool listening = fields.at(3) == "0A";
-            sockets.insert(fields.at(9).toULongLong(),
-                           QString::fromLatin1(fields.at(1) + (listening ? " listening" : " to " + fields.at(2))));
-        }
-    }
-    return sockets;
-}
-
-// The inodes of the sockets this process holds open.
-QSet<quint64> socketInodesOfThisProcess()
-{
-    QSet<quint64> inodes;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
-        const qsizetype open = target.indexOf(QLatin1String("socket:["));
-        if (open >= 0)
-            inodes.insert(target.mid(open + 8).chopped(1).toULongLong());
-    }
-    return inodes;
+    return QString::fromLatin1(socket.local + (socket.listening ? " listening" : " to " + socket.remote));
 }
 
 QString describe(const QWidget *window)
@@ -148,7 +120,7 @@ LeftBehindCheck::State LeftBehindCheck::current()
     state.tlsDefaults = QSslConfiguration::defaultConfiguration();
     state.lookupResolverReplaced = HostLookup::resolverReplaced();
     state.lookupClockReplaced = HostLookup::clockReplaced();
-    const QHash<quint64, QString> tcp = tcpSocketsOfTheMachine();
+    const QHash<quint64, TcpSocketEntry> tcp = tcpSocketsOfTheMachine();
     for (const quint64 inode : socketInodesOfThisProcess()) {
         if (tcp.contains(inode))
             state.tcpSockets.insert(inode);
@@ -195,10 +167,13 @@ QStringList LeftBehindCheck::leftBehind(const State &before, const State &after)
         found << QStringLiteral("a test's name resolver still in place");
     if (after.lookupClockReplaced && !before.lookupClockReplaced)
         found << QStringLiteral("a test's clock still ageing the kept name lookups");
-    const QHash<quint64, QString> tcp = tcpSocketsOfTheMachine();
+    const QHash<quint64, TcpSocketEntry> tcp = tcpSocketsOfTheMachine();
     for (const quint64 inode : after.tcpSockets) {
-        if (!before.tcpSockets.contains(inode))
-            found << QStringLiteral("a TCP socket still open: ") + tcp.value(inode, QStringLiteral("(closed since)"));
+        if (before.tcpSockets.contains(inode))
+            continue;
+        const auto socket = tcp.constFind(inode);
+        found << QStringLiteral("a TCP socket still open: ")
+                + (socket == tcp.cend() ? QStringLiteral("(closed since)") : describe(*socket));
     }
     return found;
 }

@@ -3,9 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
-namespace {
+QHash<quint64, TcpSocketEntry> tcpSocketsOfTheMachine()
+{
+    QHash<quint64, TcpSocketEntry> sockets;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10)
+                continue;
+            sockets.insert(fields.at(9).toULongLong(), TcpSocketEntry{fields.at(1), fields.at(2), fields.at(3) == "0A"});
+        }
+    }
+    return sockets;
+}
 
 QSet<quint64> socketInodesOfThisProcess()
 {
@@ -20,23 +35,15 @@ QSet<quint64> socketInodesOfThisProcess()
     return inodes;
 }
 
-} // namespace
-
 int openTcpSocketsTo(quint16 port)
 {
-    const QSet<quint64> ours = socketInodesOfThisProcess();
     const QByteArray remotePort = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QHash<quint64, TcpSocketEntry> tcp = tcpSocketsOfTheMachine();
     int count = 0;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine(); // the heading
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() >= 10 && fields.at(2).endsWith(remotePort) && ours.contains(fields.at(9).toULongLong()))
-                ++count;
-        }
+    for (const quint64 inode : socketInodesOfThisProcess()) {
+        const auto entry = tcp.constFind(inode);
+        if (entry != tcp.cend() && !entry->listening && entry->remote.endsWith(remotePort))
+            ++count;
     }
     return count;
 }
