@@ -165,7 +165,6 @@ private:
     QString hostPort() const;
     void raceTo(const QList<QHostAddress> &addresses, quint16 port);
     void adoptConnection();
-    void endRace();
     bool abandonPendingConnection();
     void showSocketError(QAbstractSocket::SocketError error);
 

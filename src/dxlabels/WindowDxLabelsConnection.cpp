@@ -102,7 +102,7 @@ void WindowDxLabels::raceTo(const QList<QHostAddress> &addresses, quint16 port)
     connectionRace = new ConnectionRace(this);
     connect(connectionRace, &ConnectionRace::connected, this, &WindowDxLabels::adoptConnection);
     connect(connectionRace, &ConnectionRace::failed, this, [this](QAbstractSocket::SocketError error) {
-        endRace();
+        ConnectionRace::end(connectionRace);
         showSocketError(error);
     });
     connectionRace->start(ConnectionRace::endpointsOf(addresses, port));
@@ -111,23 +111,13 @@ void WindowDxLabels::raceTo(const QList<QHostAddress> &addresses, quint16 port)
 void WindowDxLabels::adoptConnection()
 {
     const bool adopted = connectionRace->handOverTo(*TCPSocketAudio);
-    endRace();
+    ConnectionRace::end(connectionRace);
     if (!adopted) {
         showSocketError(TCPSocketAudio->error());
         return;
     }
     // A socket given a connection raises no connected event of its own.
     TCPSocketAudio_Connected();
-}
-
-void WindowDxLabels::endRace()
-{
-    if (!connectionRace)
-        return;
-    connectionRace->cancel();
-    // It may be the sender of the signal being handled.
-    connectionRace->deleteLater();
-    connectionRace = nullptr;
 }
 
 // Ends a connection that is still looking up its name or connecting, so that
@@ -137,7 +127,7 @@ bool WindowDxLabels::abandonPendingConnection()
     ++connectAttempts;
     const bool pending = lookingUp || connectionRace;
     lookingUp = false;
-    endRace();
+    ConnectionRace::end(connectionRace);
     return pending;
 }
 

@@ -160,6 +160,16 @@ void ConnectionRace::start(const Endpoints &endpoints)
     startNext();
 }
 
+void ConnectionRace::end(QPointer<ConnectionRace> &race)
+{
+    ConnectionRace *const ending = race;
+    if (!ending)
+        return;
+    race = nullptr;
+    ending->cancel();
+    ending->deleteLater();
+}
+
 void ConnectionRace::cancel()
 {
     m_state = State::Ended;

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 
@@ -67,6 +68,11 @@ public:
     // over.
     // Nothing is emitted afterwards.
     void cancel();
+    // How an owner lets its race go, won, failed or still running: cancelled
+    // at once, deleted from the event loop (it may be the sender of the
+    // signal being handled), race null before anything else happens. Nothing
+    // when race is null.
+    static void end(QPointer<ConnectionRace> &race);
 
     // Gives the winner's connected descriptor to socket (an unconnected
     // QTcpSocket or QSslSocket) with its setSocketDescriptor, once. False

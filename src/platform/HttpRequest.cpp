@@ -60,7 +60,7 @@ HttpRequest::~HttpRequest()
 void HttpRequest::cancel()
 {
     m_delivered = true;
-    endRace();
+    ConnectionRace::end(m_race);
     if (!m_socket)
         return;
     m_socket->disconnect(this);
@@ -139,7 +139,7 @@ void HttpRequest::connectionWon()
 {
     makeSocket();
     const bool adopted = m_race->handOverTo(*m_socket);
-    endRace();
+    ConnectionRace::end(m_race);
     if (!adopted) {
         if (!m_delivered)
             fail(networkErrorFor(m_socket->error()));
@@ -171,17 +171,6 @@ void HttpRequest::makeSocket()
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpRequest::readAvailable);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &HttpRequest::peerClosed);
     connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &HttpRequest::socketFailed);
-}
-
-void HttpRequest::endRace()
-{
-    ConnectionRace *race = m_race;
-    if (!race)
-        return;
-    m_race = nullptr;
-    race->cancel();
-    // It may be the sender of the signal being handled.
-    race->deleteLater();
 }
 
 void HttpRequest::sendRequest()

@@ -70,7 +70,6 @@ private:
     void lookedUp(const HostLookup::Addresses &addresses);
     void connectionWon();
     void makeSocket();
-    void endRace();
     void sendRequest();
     void readAvailable();
     void continueReading();
