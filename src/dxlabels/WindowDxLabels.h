@@ -170,11 +170,10 @@ private:
 
     // Ends a graceful disconnection that the peer does not complete.
     QTimer *closeLimit = nullptr;
-    // Counts connections asked for and given up, so that the late answer of
-    // a name lookup for an earlier one connects nothing.
-    quint64 connectAttempts = 0;
-    // The connection asked for is waiting for its name's addresses.
-    bool lookingUp = false;
+    // While the connection asked for waits for its name's addresses: the
+    // context the answer is delivered to. Deleted when the connection is
+    // given up, so that a late answer connects nothing.
+    QPointer<QObject> pendingLookup;
     // Tries the addresses of the connection asked for until one connects.
     QPointer<ConnectionRace> connectionRace;
 };

@@ -81,11 +81,12 @@ void WindowDxLabels::DoConnect()
     const auto port = static_cast<quint16>(thePort > 0 && thePort <= 65535 ? thePort : 0);
     // Looked up as the HTTP client looks names up, so that a name server
     // that never answers cannot hold up the quit.
-    lookingUp = true;
-    HostLookup::lookUp(theHost, this, [this, port, attempt = ++connectAttempts](const HostLookup::Addresses &found) {
-        if (attempt != connectAttempts)
-            return;
-        lookingUp = false;
+    auto *lookup = new QObject(this);
+    pendingLookup = lookup;
+    HostLookup::lookUp(theHost, this, lookup, [this, lookup, port](const HostLookup::Addresses &found) {
+        // The answer may be an event delivered to it.
+        lookup->deleteLater();
+        pendingLookup = nullptr;
         if (found.isEmpty()) {
             showSocketError(QAbstractSocket::HostNotFoundError);
             return;
@@ -124,9 +125,8 @@ void WindowDxLabels::adoptConnection()
 // neither a late answer nor a late connection goes on with it.
 bool WindowDxLabels::abandonPendingConnection()
 {
-    ++connectAttempts;
-    const bool pending = lookingUp || connectionRace;
-    lookingUp = false;
+    const bool pending = pendingLookup || connectionRace;
+    delete pendingLookup.data();
     ConnectionRace::end(connectionRace);
     return pending;
 }
