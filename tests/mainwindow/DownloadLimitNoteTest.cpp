@@ -1,25 +1,18 @@
-#include "dxlabels/DirectoryFixture.h"
-#include "dxlabels/KiwiListClass.h"
-#include "dxlabels/WindowDxLabels.h"
-#include "mainwindow/WindowFixture.h"
+#include "mainwindow/DownloadFixture.h"
 #include "platform/HttpSocket.h"
 #include "support/EndlessReplyServer.h"
 #include "support/FakeDirectoryServer.h"
 #include "support/FakeRankingServer.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
-#include "support/TestRunAddresses.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 #include <ostream>
 #include <string>
 
 namespace {
 
-enum class Download { Directory, SnrHistory, RankingList };
 // A body over the limit, or "100 Continue" heads without end.
 enum class Reply { Oversize, EndlessInterimHeads };
 
@@ -40,13 +33,12 @@ void PrintTo(const OverBoundCase &c, std::ostream *out)
 // A download whose reply is over the body limit, or whose interim heads
 // never end, fails like any other, and the main window's Debug tab names
 // the download and the cause.
-class OverBoundDownload : public WindowTest, public ::testing::WithParamInterface<OverBoundCase>
+class OverBoundDownload : public DownloadTest, public ::testing::WithParamInterface<OverBoundCase>
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        previousDirectoryUrl = KiwiListClass::directoryUrl();
+        DownloadTest::SetUp();
         ASSERT_TRUE(receiver.start());
         ASSERT_TRUE(endlessHeads.start());
         if (GetParam().reply == Reply::Oversize) {
@@ -59,27 +51,6 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        if (WindowDxLabels *editor = existingWindowDxLabels())
-            editor->close();
-        endDirectoryDownload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KiwiListClass::setDirectoryUrlForTesting(previousDirectoryUrl);
-        Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
-        // A failed /status request reports to the program's main window, and
-        // opens it: it goes with the test that opened it.
-        // Guarded: deleting one window deletes the top-level windows it owns.
-        QList<QPointer<QWidget>> others;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<Window1 *>(widget) && widget != window.get())
-                others.append(widget);
-        }
-        for (const QPointer<QWidget> &other : std::as_const(others))
-            delete other.data();
-        WindowTest::TearDown();
-    }
-
     // Serves the reply and starts the download as the user does.
     void startDownload(Download download)
     {
@@ -87,9 +58,7 @@ protected:
         switch (download) {
         case Download::Directory:
             directory.setPage(oversize);
-            configureReceivers(1); // polled, never answered
-            open();
-            windowDxLabels();
+            openDirectory();
             break;
         case Download::SnrHistory: {
             FakeReceiver::Response reply;
@@ -104,10 +73,7 @@ protected:
         }
         case Download::RankingList:
             rankings.setBody(oversize);
-            configureReceivers(1);
-            open();
-            showPage(Window1::MainPage);
-            window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
+            showRankings();
             break;
         }
     }
@@ -116,7 +82,6 @@ protected:
     FakeRankingServer rankings;
     FakeReceiver receiver;
     EndlessReplyServer endlessHeads{EndlessReplyServer::Stream::InterimHeads};
-    QString previousDirectoryUrl;
 };
 
 TEST_P(OverBoundDownload, LeavesADebugLine)

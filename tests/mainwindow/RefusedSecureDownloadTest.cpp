@@ -1,61 +1,28 @@
-#include "dxlabels/DirectoryFixture.h"
-#include "dxlabels/KiwiListClass.h"
-#include "dxlabels/WindowDxLabels.h"
-#include "mainwindow/WindowFixture.h"
-#include "rankings/SnrGraphWindow.h"
-#include "support/FakeRankingServer.h"
+#include "mainwindow/DownloadFixture.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScopedTestCaTrust.h"
 #include "support/StalledNameServer.h"
 #include "support/TestCertificates.h"
-#include "support/TestRunAddresses.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 namespace {
-
-enum class Download { Directory, SnrHistory, RankingList };
 
 // A download from a server whose certificate is not accepted fails, and the
 // main window's Debug tab names the download and the TLS library's reason:
 // a user whose system lacks a certificate authority, or who is sent to the
 // wrong server, can tell from it what went wrong.
-class RefusedSecureDownload : public WindowTest
+class RefusedSecureDownload : public DownloadTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        previousDirectoryUrl = KiwiListClass::directoryUrl();
-    }
-
-    void TearDown() override
-    {
-        if (WindowDxLabels *editor = existingWindowDxLabels())
-            editor->close();
-        endDirectoryDownload();
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<SnrGraphWindow *>(widget))
-                delete widget;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KiwiListClass::setDirectoryUrlForTesting(previousDirectoryUrl);
-        Window1::setRankingListUrlForTesting(TestRunAddresses::rankingListUrl);
-        WindowTest::TearDown();
-    }
-
     // Starts the download from url as the user does.
     void startDownload(Download download, const QString &url)
     {
         switch (download) {
         case Download::Directory:
             KiwiListClass::setDirectoryUrlForTesting(url);
-            configureReceivers(1); // polled, never answered
-            open();
-            windowDxLabels();
+            openDirectory();
             break;
         case Download::SnrHistory:
             // What double-clicking a ranking row whose address is https opens.
@@ -64,17 +31,13 @@ protected:
             break;
         case Download::RankingList:
             Window1::setRankingListUrlForTesting(url);
-            configureReceivers(1);
-            open();
-            showPage(Window1::MainPage);
-            window->TabPanelMain()->setCurrentIndex(Window1::RankingsPage);
+            showRankings();
             break;
         }
     }
 
     const ScopedTestCaTrust trust;
     const StalledNameServer names;
-    QString previousDirectoryUrl;
 };
 
 } // namespace
