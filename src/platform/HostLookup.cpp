@@ -51,11 +51,6 @@ void HostLookup::lookUp(const QString &name, const QObject *requester, QObject *
     instance().request(name, requester, context, std::move(done));
 }
 
-void HostLookup::lookUp(const QString &name, QObject *context, Done done)
-{
-    instance().request(name, context, context, std::move(done));
-}
-
 int HostLookup::lookupsInProgress()
 {
     return instance().m_inProgress;

@@ -62,9 +62,8 @@ public:
     // Calls done with the addresses of name (none when it is unknown) from
     // the event loop, never before lookUp returns and never once context is
     // gone. An address literal is its own answer. A lookup it has to start
-    // is charged to requester (to context in the shorter form).
+    // is charged to requester.
     static void lookUp(const QString &name, const QObject *requester, QObject *context, Done done);
-    static void lookUp(const QString &name, QObject *context, Done done);
 
     // Lookups started and not yet answered, on threads of their own: all of
     // them, or those charged to requester.
