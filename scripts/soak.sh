@@ -119,7 +119,13 @@ fi
 # The program of a run reaches no outside address: the ranking list and the
 # directory point at closed ports here unless a run serves them itself (the
 # SNR-tab runs pass through the Rankings tab, which asks for the list).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
+# SOAK_BUILD_DIR may be the soak build of another checkout (another branch's
+# program beside this one's): it goes on building that checkout's sources,
+# with these options; the program and the tools the run starts come from
+# it, the scripts (name server, TLS servers, key material) from here.
+sources=.
+[[ -e $build/CMakeCache.txt ]] && sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+cmake -S "$sources" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
   -DTARNWICK_RANKING_URL=http://127.0.0.1:9/ -DTARNWICK_DIRECTORY_URL=http://127.0.0.1:1/public/ \
   -DTARNWICK_VERSION_SERVER=127.0.0.1 >/dev/null
 cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
