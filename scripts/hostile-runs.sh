@@ -5,6 +5,10 @@
 # (default 60; a run whose figures are for a set length keeps it); arguments
 # pick runs by name (default: all of them). The runs in network namespaces of
 # their own (name lookups, https, a dropped address) need root.
+# Two builds side by side: run this script of each checkout, each building
+# its own program; the runs in namespaces of their own share no port, so
+# two of them may run at once, SOAK_CPU giving each program a processor of
+# its own (SOAK_CPU=2 in one, SOAK_CPU=5 in the other).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SOAK_SECONDS=${HOSTILE_SECONDS:-60} SOAK_RECEIVERS=2 SOAK_SKIP_DEPS=${SOAK_SKIP_DEPS:-0}
@@ -114,3 +118,38 @@ run first-address-drops SOAK_KINDS=good SOAK_HOSTS=dual.test,127.0.0.1 SOAK_DROP
 # the silent one was reported, counted from its last reply.
 run clock-step SOAK_KINDS=good,falls-silent SOAK_HOSTS=127.0.0.1,localhost SOAK_CLOCK_STEPS="10:+120 50:-3600" \
   SOAK_SILENT_AFTER=20 SOAK_SECONDS=100 SOAK_DEBUG_LINES='^Error'
+# A Setup row whose receiver redirects every poll to a new https name
+# served by a TLS server that costs its clients dearly, beside the good
+# receiver: TLS 1.2 with ephemeral Diffie-Hellman on a 10,000-bit modulus
+# (OpenSSL's largest; sent without its subgroup's order, so the client's
+# exponent is as long as the modulus), no session resumed.
+run tls-dhe-10000 SOAK_KINDS=good,redirect-https SOAK_TLS_SERVER=dhe-10000 SOAK_DEBUG_LINES='^Error'
+# The same with a certificate chain of 70 intermediates whose public
+# exponents are about 3,072 bits long, its root unknown: refused in the
+# end, each signature checked first. Then with its root trusted, for 30 s.
+run tls-chain-70 SOAK_KINDS=good,redirect-https SOAK_TLS_SERVER=chain-70 SOAK_DEBUG_LINES='^Error'
+run tls-chain-70-trusted SOAK_KINDS=good,redirect-https SOAK_TLS_SERVER=chain-70-trusted SOAK_SECONDS=30 \
+  SOAK_DEBUG_LINES='^Error'
+# Rows whose receivers redirect every poll to https servers whose
+# certificates name the host wrongly, each its own way: https://127.0.0.1
+# with the address as the common name alone, or as a DNS alternative name;
+# a host name as the common name beside another host as the only
+# alternative name. The last row's certificate names 127.0.0.1 rightly
+# (an IP alternative name). The Debug lines say which were refused, and why.
+run tls-cert-names SOAK_KINDS=good,redirect-to,redirect-to,redirect-to,redirect-to SOAK_RECEIVERS=5 \
+  SOAK_DEBUG_LINES='^Error|certificate|host ?name'
+# The ranking list on https, 50 rows, cut at 40 % by a TCP close without
+# TLS's close_notify: sent without a length, then with its Content-Length
+# promised; and, as the control, sent whole without a length and ended
+# with close_notify. The rows shown, and the Debug lines about it.
+for end in cut-no-length cut-with-length close-notify; do
+  run "tls-cut-list-$end" SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_RANKING_LONG=name SOAK_RANKING_CHARACTERS=40 \
+    SOAK_RANKING_ROWS=50 SOAK_RANKING_HTTPS=1 SOAK_RANKING_END="$end" SOAK_DEBUG_LINES='rank|download|abandoned|^Error'
+done
+# The DX-label editor connects to five names whose lookups hang (resolver
+# options timeout:30 attempts:5), a second apart, then to dx.test, which
+# the name server answers at once and where a DX-label receiver serves:
+# its statuses, how long each took, and its event log.
+run dx-after-hanging-names SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_NAMES=dx.test=127.0.0.1 \
+  SOAK_DX_LABEL_CHARS=40 SOAK_DX_HOST=dx.test SOAK_DX_HOSTS_BEFORE="$(printf 'h-%d.hang.test,' {1..5})" \
+  SOAK_DEBUG_LINES='^Error'

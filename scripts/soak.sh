@@ -74,6 +74,13 @@
 # SOAK_DROP_FIRST_ADDRESS=1, the name dual.test giving ::1 and then
 # 127.0.0.1, with every packet to ::1 at the first receiver's port and the
 # DX peer's port dropped (nftables).
+# TLS servers that cost a client dearly, answer badly or name another host
+# (see "hostile TLS servers" below): SOAK_TLS_SERVER=dhe-10000,
+# chain-70 or chain-70-trusted makes the run's TLS server one of those;
+# SOAK_RANKING_END=cut-no-length, cut-with-length or close-notify ends the
+# ranking list so (SOAK_RANKING_ROWS sets its rows; default 21); receivers
+# of the kind redirect-to go each to an https server of its own whose
+# certificate names it wrongly, the last rightly.
 # SOAK_HOSTS names the receivers' hosts in turn, comma-separated (the last
 # for the rest; default 127.0.0.1).
 # SOAK_CLOCK_STEPS="s:+n s:-n ..." steps the program's wall clock (only its
@@ -98,7 +105,7 @@ rss_limit_kb=$((300 * 1024))
 # --- namespaces of the run's own, part 1 of 2 ---
 https_port=18443
 tls=0
-[[ ${SOAK_RANKING_HTTPS:-0} == 1 || $kinds == *redirect-https* ]] && tls=1
+[[ ${SOAK_RANKING_HTTPS:-0} == 1 || $kinds == *redirect-https* || $kinds == *redirect-to* ]] && tls=1
 namespaces=0
 [[ -n ${SOAK_HANGING_NAMES:-} || -n ${SOAK_NAMES:-} || $tls == 1 || $kinds == *redirect-* \
    || ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]] && namespaces=1
@@ -112,7 +119,13 @@ fi
 # The program of a run reaches no outside address: the ranking list and the
 # directory point at closed ports here unless a run serves them itself (the
 # SNR-tab runs pass through the Rankings tab, which asks for the list).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
+# SOAK_BUILD_DIR may be the soak build of another checkout (another branch's
+# program beside this one's): it goes on building that checkout's sources,
+# with these options; the program and the tools the run starts come from
+# it, the scripts (name server, TLS servers, key material) from here.
+sources=.
+[[ -e $build/CMakeCache.txt ]] && sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+cmake -S "$sources" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
   -DTARNWICK_RANKING_URL=http://127.0.0.1:9/ -DTARNWICK_DIRECTORY_URL=http://127.0.0.1:1/public/ \
   -DTARNWICK_VERSION_SERVER=127.0.0.1 >/dev/null
 cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
@@ -198,16 +211,101 @@ start_service() {
   done
   echo "$* did not start:"; cat "$log"; return 1
 }
-# The port of the first receiver of a kind (the farm's receivers in order).
-port_of_kind() {
+# The ports of the receivers of a kind, in order (the farm's receivers in
+# order); the first alone, and a failure when there is none.
+ports_of_kind() {
   local kind index=0
   for kind in ${kinds//,/ }; do
-    [[ $kind == "$1" ]] && { echo $((first_port + index)); return 0; }
+    [[ $kind == "$1" ]] && echo $((first_port + index))
     index=$((index + 1))
   done
-  return 1
+}
+port_of_kind() {
+  local ports
+  ports=$(ports_of_kind "$1")
+  [[ -n $ports ]] && head -n 1 <<< "$ports"
 }
 hanging_names=${SOAK_HANGING_NAMES:-}
+# ---- hostile TLS servers, part 1 of 2: certificates that name another host ----
+# Where the receivers of the kind redirect-to send their polls, in turn: an
+# https server of the run's own on a port of its own for each, whose
+# certificate, from the run's authority, names the host it serves in its
+# own way (address, subject, extension, what that is).
+cert_name_servers=(
+  "https://127.0.0.1:18444|/CN=127.0.0.1||the address as its common name, no alternative names"
+  "https://127.0.0.1:18445|/CN=Tarnwick run server|subjectAltName=DNS:127.0.0.1|the address as a DNS alternative name"
+  "https://cn-only.test:18446|/CN=cn-only.test|subjectAltName=DNS:other-host.test|the name as its common name, another host its only alternative name"
+  "https://127.0.0.1:18447|/CN=Tarnwick run server|subjectAltName=IP:127.0.0.1|the address as an IP alternative name: named rightly"
+)
+# A key and a certificate for it from the run's authority (in $work/tls):
+# file name, subject, an extension line (or none) and the key's kind
+# (openssl req -newkey; default an EC key on P-256).
+issue_certificate() {
+  local name=$1 subject=$2 extension=$3 key=${4:-ec}
+  local key_options=(-newkey "$key")
+  [[ $key == ec ]] && key_options+=(-pkeyopt ec_paramgen_curve:prime256v1)
+  (
+    cd "$work/tls"
+    openssl req "${key_options[@]}" -nodes -keyout "$name.key" -out "$name.csr" -subj "$subject"
+    printf '%s\n' ${extension:+"$extension"} "basicConstraints=CA:FALSE" "extendedKeyUsage=serverAuth" > "$name.ext"
+    openssl x509 -req -in "$name.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile "$name.ext" \
+      -out "$name.pem"
+  ) >> "$work/tls/openssl.log" 2>&1 || { cat "$work/tls/openssl.log"; return 1; }
+}
+start_cert_name_servers() {
+  local port index=0 url subject extension what
+  for port in $(ports_of_kind redirect-to); do
+    IFS='|' read -r url subject extension what <<< "${cert_name_servers[$index]}"
+    index=$((index + 1))
+    issue_certificate "names-$index" "$subject" "$extension" || return 1
+    echo "TLS server for $url, where the receiver at port $port redirects: its certificate has $what"
+    start_service "$work/tls-names-$index.log" /usr/bin/python3 scripts/tls-forwarder.py --port "${url##*:}" \
+      --cert "$work/tls/names-$index.pem" --key "$work/tls/names-$index.key" --route "*=$port"
+  done
+}
+# Key material too slow to make for every run is made once and kept here.
+key_cache=${SOAK_KEY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnwick-hostile-runs}
+# A chain of intermediates from a root of its own to a leaf for the names
+# the run's TLS server answers for, each intermediate's key with a public
+# exponent as long as its 3,072-bit modulus, so that checking each
+# signature costs what signing with an ordinary key costs. Short subjects:
+# the whole chain goes in one handshake message, which an OpenSSL client
+# takes up to 100 KiB.
+chain_length=70
+make_long_chain() {
+  local dir=$1 i
+  seq 0 $chain_length | xargs -P 4 -I {} /usr/bin/python3 scripts/huge-exponent-key.py "$dir/{}.key"
+  echo "basicConstraints=critical,CA:TRUE" > "$dir/ca.ext"
+  openssl req -x509 -new -key "$dir/0.key" -subj /CN=c0 -days 3650 -addext "basicConstraints=critical,CA:TRUE" \
+    -out "$dir/0.pem"
+  for i in $(seq $chain_length); do
+    openssl req -new -key "$dir/$i.key" -subj "/CN=c$i" \
+      | openssl x509 -req -CA "$dir/$((i - 1)).pem" -CAkey "$dir/$((i - 1)).key" -set_serial "$i" -days 3650 \
+          -extfile "$dir/ca.ext" -out "$dir/$i.pem"
+  done
+  printf '%s\n' "$server_names" "basicConstraints=CA:FALSE" "extendedKeyUsage=serverAuth" > "$dir/leaf.ext"
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$dir/leaf.key" -subj /CN=ranking.test \
+    | openssl x509 -req -CA "$dir/$chain_length.pem" -CAkey "$dir/$chain_length.key" -set_serial 0 -days 3650 \
+        -extfile "$dir/leaf.ext" -out "$dir/leaf.pem"
+  # The leaf first, then each issuer in turn; the root is not sent.
+  for i in leaf $(seq $chain_length -1 1); do cat "$dir/$i.pem"; done > "$dir/chain.pem"
+  cp "$dir/0.pem" "$dir/root.pem"
+}
+# The chain's folder, made there the first time (by one run at a time).
+long_chain() {
+  local dir=$key_cache/chain-$chain_length made
+  mkdir -p "$key_cache"
+  (
+    flock 9
+    [[ -e $dir/chain.pem ]] && exit 0
+    echo "making the chain of $chain_length intermediates, once, in $dir (a minute or so)" >&2
+    made=$(mktemp -d "$key_cache/chain.XXXXXX")
+    make_long_chain "$made" > "$made/openssl.log" 2>&1 || { cat "$made/openssl.log" >&2; exit 1; }
+    rm -rf "$dir" && mv "$made" "$dir"
+  ) 9> "$key_cache/lock" || return 1
+  echo "$dir"
+}
+# ---- end of hostile TLS servers, part 1 ----
 if [[ $namespaces == 1 ]]; then
   ip link set lo up
   # By default each lookup of a name that is not answered waits 30 s for
@@ -219,6 +317,7 @@ if [[ $namespaces == 1 ]]; then
   [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && names+=(ranking.test=127.0.0.1)
   [[ $kinds == *redirect-https* ]] && names+=('*.redirect.test=127.0.0.1')
   [[ ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]] && names+=('dual.test=::1,127.0.0.1')
+  [[ $kinds == *redirect-to* ]] && names+=(cn-only.test=127.0.0.1)
   name_options=()
   for name in "${names[@]}"; do name_options+=(--name "$name"); done
   how_often=
@@ -240,23 +339,45 @@ if [[ $tls == 1 ]]; then
     openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem \
       -days 2 -subj "/CN=Tarnwick hostile run CA" -addext "basicConstraints=critical,CA:TRUE" \
       -addext "keyUsage=critical,keyCertSign,cRLSign"
-    openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr \
-      -subj "/CN=ranking.test"
-    printf '%s\n' "subjectAltName=DNS:ranking.test,DNS:*.redirect.test" "basicConstraints=CA:FALSE" \
-      "extendedKeyUsage=serverAuth" > server.ext
-    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
-      -out server.pem
     cp ca.pem store/tarnwick-hostile-run-ca.pem
-    openssl rehash store
   ) > "$work/tls/openssl.log" 2>&1 || { cat "$work/tls/openssl.log"; exit 1; }
+  server_names="subjectAltName=DNS:ranking.test,DNS:*.redirect.test"
+  server=("$work/tls/server.pem" "$work/tls/server.key")
+  tls_options=()
+  # ---- hostile TLS servers, part 2 of 2 ----
+  case ${SOAK_TLS_SERVER:-} in
+    dhe-10000)
+      issue_certificate server /CN=ranking.test "$server_names" rsa:2048
+      tls_options+=(--dhe-params scripts/tls-dhe-10000.pem)
+      echo "TLS server: TLS 1.2 with ephemeral Diffie-Hellman on a 10,000-bit modulus only, no session resumed" ;;
+    chain-70 | chain-70-trusted)
+      chain=$(long_chain) || exit 1
+      server=("$chain/chain.pem" "$chain/leaf.key")
+      trust="its root not trusted"
+      [[ $SOAK_TLS_SERVER == chain-70-trusted ]] && cp "$chain/root.pem" "$work/tls/store/" && trust="its root trusted"
+      echo "TLS server: a chain of $chain_length intermediates whose keys have public exponents of about" \
+        "3,072 bits, $trust" ;;
+    *) issue_certificate server /CN=ranking.test "$server_names" ;;
+  esac
+  case ${SOAK_RANKING_END:-} in
+    cut-no-length) tls_options+=(--body-percent 40 --drop-length) ;;
+    cut-with-length) tls_options+=(--body-percent 40) ;;
+    close-notify) tls_options+=(--body-percent 100 --drop-length --close-notify) ;;
+  esac
+  [[ -n ${SOAK_RANKING_END:-} ]] && echo "TLS server ends every answer: ${SOAK_RANKING_END} (${tls_options[*]})"
+  # ---- end of hostile TLS servers, part 2 ----
+  openssl rehash "$work/tls/store" > /dev/null
   mount --bind "$work/tls/store" /etc/ssl/certs
   routes=()
   [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && routes+=(--route "ranking.test=$((first_port - 3))")
   redirect_port=$(port_of_kind redirect-https) && routes+=(--route "*.redirect.test=$redirect_port")
-  echo "TLS server on 127.0.0.1:$https_port for ranking.test and *.redirect.test, its authority the only one" \
-    "in /etc/ssl/certs here: $(ls "$work/tls/store" | tr '\n' ' ')"
-  start_service "$work/tls-server.log" /usr/bin/python3 scripts/tls-forwarder.py --port "$https_port" \
-    --cert "$work/tls/server.pem" --key "$work/tls/server.key" "${routes[@]}"
+  echo "TLS servers' authority, the only one in /etc/ssl/certs here: $(ls "$work/tls/store" | tr '\n' ' ')"
+  if ((${#routes[@]})); then
+    echo "TLS server on 127.0.0.1:$https_port for ranking.test and *.redirect.test"
+    start_service "$work/tls-server.log" /usr/bin/python3 scripts/tls-forwarder.py --port "$https_port" \
+      --cert "${server[0]}" --key "${server[1]}" "${routes[@]}" "${tls_options[@]}"
+  fi
+  start_cert_name_servers
 fi
 if [[ ${SOAK_DROP_FIRST_ADDRESS:-0} == 1 ]]; then
   # A dual-stack host whose IPv6 path is broken: what goes to ::1 at these
@@ -284,6 +405,7 @@ export QT_QPA_PLATFORM=offscreen
 farm_options=()
 prefs_options=()
 [[ $kinds == *redirect-https* ]] && farm_options+=(--https-port "$https_port")
+[[ $kinds == *redirect-to* ]] && for target in "${cert_name_servers[@]}"; do farm_options+=(--redirect-to "${target%%|*}"); done
 if [[ -n ${SOAK_DIRECTORY_LINEFEEDS:-} || -n ${SOAK_DIRECTORY_NAME_BYTES:-} ]]; then
   directory_port=$((first_port - 1))
   farm_options+=(--directory-port "$directory_port")
@@ -313,7 +435,7 @@ fi
 if [[ -n $ranking_long ]]; then
   ranking_port=$((first_port - 3))
   farm_options+=(--ranking-port "$ranking_port" --ranking-long "$ranking_long"
-                 --ranking-characters "${SOAK_RANKING_CHARACTERS:-8000000}")
+                 --ranking-characters "${SOAK_RANKING_CHARACTERS:-8000000}" --ranking-rows "${SOAK_RANKING_ROWS:-21}")
   cp "$build"/ranking-list-run "$work/program/"
   ranking_url=http://127.0.0.1:$ranking_port/kiwi.gps.json
   [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && ranking_url=https://ranking.test:$https_port/kiwi.gps.json
@@ -326,8 +448,12 @@ if [[ -n ${SOAK_DX_LABEL_CHARS:-} ]]; then
   dx_peer_pid=$!
   cp "$build"/dx-editor-run "$work/program/"
   # SOAK_DX_HOST: the name the editor connects to (default 127.0.0.1).
+  # SOAK_DX_HOSTS_BEFORE: names it connects to first, a second apart, as a
+  # user trying one address after another, who asks for no labels meanwhile.
+  labels_every_ms=2000
+  [[ -n ${SOAK_DX_HOSTS_BEFORE:-} ]] && labels_every_ms=0
   program=("$work/program/dx-editor-run" --dx-host "${SOAK_DX_HOST:-127.0.0.1}" --dx-port "$dx_port"
-           --open-after-ms 3000 --labels-every-ms 2000)
+           --open-after-ms 3000 --labels-every-ms "$labels_every_ms" --dx-hosts-before "${SOAK_DX_HOSTS_BEFORE:-}")
 fi
 if [[ $shown_texts == 1 ]]; then
   cp "$build"/shown-texts-run "$work/program/"
@@ -691,6 +817,7 @@ polls_at_start() { [[ -s $work/polls.txt ]] && cp "$work/polls.txt" "$work/polls
 
 echo "receiver kinds: ${kinds:-all good}; refresh ${refresh} s"
 start_cpu=$(cpu_ticks)
+start_main_thread=$(main_thread_ticks)
 start_time=$(date +%s)
 start_ms=$(date +%s%3N)
 polls_at_start
@@ -729,10 +856,12 @@ end_step
 crashed=no
 if alive; then
   end_cpu=$(cpu_ticks)
+  end_main_thread=$(main_thread_ticks)
   peak_rss=$(peak_rss_kb)
 else
   crashed=yes
   end_cpu=$start_cpu
+  end_main_thread=$start_main_thread
 fi
 elapsed=$(( $(date +%s) - start_time ))
 cp "$work/polls.txt" "$work/polls-end.txt"
@@ -771,7 +900,7 @@ if [[ -n $favourite_name_bytes ]]; then
     || echo "favourites file kept its bytes: no"
 fi
 echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-grep -E '^(Rankings row|Debug area)' "$work/tarnwick.log" || true
+grep -E '^(Rankings (row|list)|Debug area)' "$work/tarnwick.log" || true
 echo "crashed during the run: $crashed"
 echo "end: $quit_status (session exit status $bus_status)"
 # The program leaves settings that did not change as they are.
@@ -784,6 +913,9 @@ else
 fi
 awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v e="$elapsed" \
   'BEGIN { printf "cpu: %.1f s in %d s = %.2f%% of one core\n", c / t, e, 100 * c / t / e }'
+# The main thread alone: what it spends is time its event loop is not free.
+awk -v c=$((end_main_thread - start_main_thread)) -v t="$ticks" -v e="$elapsed" \
+  'BEGIN { printf "main thread: %.1f s of processor time in %d s = %.0f%% of the window\n", c / t, e, 100 * c / t / e }'
 printf '%s\n' "${rss_values[@]}" | awk -v limit=$rss_limit_kb '
   NR == 1 { first = $1; max = $1; min = $1 }
   { last = $1; if ($1 > max) max = $1; if ($1 < min) min = $1 }

@@ -3,7 +3,10 @@
 // receiver as a user does it: for measuring the editor against a receiver
 // and a directory on 127.0.0.1, optionally opening its receiver pop-up or
 // selecting its labels again and again. It says each new status of the
-// editor and how long after the Connect click it came. The receiver is on
+// editor and how long after the Connect click it came; with
+// --dx-hosts-before it first connects to each of those names, a second
+// apart, as a user trying one address after another, and at quit it says
+// what the editor's event log holds. The receiver is on
 // 127.0.0.1 or on a name under .test (--dx-host), which only a name server
 // of the run's own answers; the receiver directory is a page served here,
 // or one on 127.0.0.1 that --directory-url names, so nothing leaves the
@@ -21,6 +24,7 @@
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,22 @@
 namespace {
 
 constexpr int maxStatusesSaid = 20;
+constexpr int logRowsSaid = 10;
+constexpr int connectEveryMs = 1000;
+
+bool allowedHost(const QString &host)
+{
+    return host == QLatin1String("127.0.0.1") || host.endsWith(QLatin1String(".test"));
+}
+
+// The Connect click of the moment: each of its statuses is said once, with
+// the time since the click.
+struct ConnectClick
+{
+    QString host;
+    QElapsedTimer since;
+    QStringList said;
+};
 
 // Says how long each opening of a pop-up took: from the call that opens it
 // until its list's rows have been drawn.
@@ -109,12 +129,17 @@ int main(int argc, char **argv)
                                          QStringLiteral("At quit, print the main window's Debug lines matching this "
                                                         "pattern (case ignored)."),
                                          QStringLiteral("pattern"));
+    const QCommandLineOption hostsBeforeOption(QStringLiteral("dx-hosts-before"),
+                                               QStringLiteral("Names under .test to connect to first, one a second, "
+                                                              "comma-separated, before --dx-host."),
+                                               QStringLiteral("names"));
     parser.addOptions({portOption, directoryOption, openAfterOption, popupOption, churnOption, hostOption,
-                       debugOption});
+                       debugOption, hostsBeforeOption});
     parser.parse(QCoreApplication::arguments());
     const QString port = parser.value(portOption);
-    const QString host = parser.value(hostOption);
-    if (host != QLatin1String("127.0.0.1") && !host.endsWith(QLatin1String(".test"))) {
+    QStringList hosts = parser.value(hostsBeforeOption).split(u',', Qt::SkipEmptyParts);
+    hosts.append(parser.value(hostOption));
+    if (!std::all_of(hosts.cbegin(), hosts.cend(), allowedHost)) {
         qCritical("The receiver must be on 127.0.0.1 or on a name under .test");
         return 1;
     }
@@ -172,11 +197,18 @@ int main(int argc, char **argv)
         for (int i = 0; i < editor->PopupMenuKiwiList->count(); ++i)
             longestItem = std::max(longestItem, editor->PopupMenuKiwiList->itemText(i).size());
         const int logRows = editor->Listbox1->rowCount();
-        QTextStream(stdout) << "dx-editor-run: pop-up opened " << popupOpenings << " times, "
-                            << editor->PopupMenuKiwiList->count() << " rows, the longest "
-                            << longestItem << " characters; " << labelRounds << " label rounds, "
-                            << editor->ListboxMarkers->rowCount() << " labels listed; last event-log row: "
-                            << (logRows ? editor->Listbox1->cellText(logRows - 1, 0) : QString()) << Qt::endl;
+        QTextStream out(stdout);
+        out << "dx-editor-run: pop-up opened " << popupOpenings << " times, " << editor->PopupMenuKiwiList->count()
+            << " rows, the longest " << longestItem << " characters; " << labelRounds << " label rounds, "
+            << editor->ListboxMarkers->rowCount() << " labels listed; last event-log row: "
+            << (logRows ? editor->Listbox1->cellText(logRows - 1, 0) : QString()) << '\n';
+        if (hosts.size() > 1) {
+            out << "dx-editor-run: event log at quit, " << logRows << " rows" << (logRows ? ":" : "") << '\n';
+            for (int row = 0; row < std::min(logRows, logRowsSaid); ++row)
+                out << "dx-editor-run:   " << editor->Listbox1->cellText(row, 0).left(200) << '\n';
+            out << "dx-editor-run: status at quit: \"" << editor->LabelStatus->text() << '"' << '\n';
+        }
+        out.flush();
     });
     const int popupMs = parser.value(popupOption).toInt();
     const int labelMs = parser.value(churnOption).toInt();
@@ -190,8 +222,8 @@ int main(int argc, char **argv)
     }
 
     // Shared with the editor's connection, which may outlive this frame.
-    const auto sinceConnect = std::make_shared<QElapsedTimer>();
-    QTimer::singleShot(parser.value(openAfterOption).toInt(), &application, [&, port, host] {
+    const auto click = std::make_shared<ConnectClick>();
+    QTimer::singleShot(parser.value(openAfterOption).toInt(), &application, [&, port, hosts] {
         mainMenuBar().dispatch(QStringLiteral("FileDxLabels"), nullptr);
         if (popupMs > 0)
             popupTimer.start(popupMs);
@@ -201,18 +233,24 @@ int main(int argc, char **argv)
         if (!editor || port.isEmpty())
             return;
         // Each new status once; the label rounds repeat the same ones.
-        QObject::connect(editor, &WindowDxLabels::statusChanged, editor,
-                         [sinceConnect, said = QStringList()](const QString &status) mutable {
-                             if (said.contains(status) || said.size() >= maxStatusesSaid)
-                                 return;
-                             said.append(status);
-                             QTextStream(stdout) << "dx-editor-run: status \"" << status << "\" "
-                                                 << sinceConnect->elapsed() << " ms after Connect" << Qt::endl;
-                         });
-        editor->TextFieldAddress->setText(host);
-        editor->TextFieldPort->setText(port);
-        sinceConnect->start();
-        editor->PushButtonConnect->click();
+        QObject::connect(editor, &WindowDxLabels::statusChanged, editor, [click](const QString &status) {
+            if (click->said.contains(status) || click->said.size() >= maxStatusesSaid)
+                return;
+            click->said.append(status);
+            QTextStream(stdout) << "dx-editor-run: status \"" << status << "\" " << click->since.elapsed()
+                                << " ms after Connect to " << click->host << Qt::endl;
+        });
+        // As a user does it: the address typed over the last one, then Connect.
+        for (int i = 0; i < hosts.size(); ++i) {
+            QTimer::singleShot(i * connectEveryMs, editor, [editor, click, port, host = hosts.at(i)] {
+                click->host = host;
+                click->said.clear();
+                editor->TextFieldAddress->setText(host);
+                editor->TextFieldPort->setText(port);
+                click->since.start();
+                editor->PushButtonConnect->click();
+            });
+        }
     });
     return application.exec();
 }

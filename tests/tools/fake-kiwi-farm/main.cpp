@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,9 @@ struct RedirectTargets
     // The port of the run's TLS server, which hands names under
     // redirectZone back to the redirecting receiver.
     quint16 httpsPort = 18443;
+    // Where the redirect-to receivers send their polls, one address each,
+    // in the receivers' order; taken as they are set up.
+    QList<QByteArray> fixedTargets;
 };
 
 RedirectTargets &redirectTargets()
@@ -80,6 +84,29 @@ void redirectEveryPoll(FakeReceiver &kiwi, const QByteArray &namePrefix, const Q
             response.status = 302;
             response.headers = {{"Location", namePrefix + QByteArray::number(++serial) + zone + ':'
                                                  + QByteArray::number(port) + path}};
+            return response;
+        });
+    }
+}
+
+// Every request of /users and /status answered with a redirect to the same
+// path under the next of the fixed targets (an https server of the run's
+// own, a certificate of its choosing); a request that comes back under that
+// target's host and port (through the TLS server) is answered.
+void redirectToFixedTarget(FakeReceiver &kiwi)
+{
+    QList<QByteArray> &targets = redirectTargets().fixedTargets;
+    const QByteArray target = targets.isEmpty() ? QByteArray() : targets.takeFirst();
+    const QByteArray authority = QUrl(QString::fromLatin1(target)).authority().toLatin1();
+    for (const QByteArray path : {QByteArrayLiteral("/users"), QByteArrayLiteral("/status")}) {
+        kiwi.setHandler(path, [&kiwi, path, target, authority](const FakeReceiver::Request &request) {
+            FakeReceiver::Response response;
+            if (request.header("Host") == authority) {
+                response.body = path == "/users" ? kiwi.usersBody() : kiwi.statusBody();
+                return response;
+            }
+            response.status = 302;
+            response.headers = {{"Location", target + path}};
             return response;
         });
     }
@@ -204,19 +231,20 @@ void setLongStatusValue(FakeReceiver &kiwi, const QByteArray &key)
         kiwi.setStatusValue(key, QByteArray(8 * 1000 * 1000, 'v'));
 }
 
-// The public ranking list: a few ordinary receivers below one, ranked
-// first, whose name or whose address (with a scheme other than http, so no
-// web address) is a text of the given length.
-QByteArray rankingList(const QString &longPart, qsizetype characters)
+// The public ranking list, that many rows: ordinary receivers below one,
+// ranked first, whose name or whose address (with a scheme other than
+// http, so no web address) is a text of the given length.
+QByteArray rankingList(const QString &longPart, qsizetype characters, int rows)
 {
     const QString text(characters, u'r');
     QList<FakeRankingServer::Entry> entries = {
         {QStringLiteral("long"), longPart == QLatin1String("name") ? text : QStringLiteral("Long address"),
          longPart == QLatin1String("address") ? QLatin1String("ftp://") + text : QStringLiteral("127.0.0.1:9"),
          QStringLiteral("60")}};
-    for (int i = 0; i < 20; ++i) {
+    // Their SNRs from 40 down to 21, however many there are.
+    for (int i = 0; i + 1 < rows; ++i) {
         entries.append({QString::number(i), QStringLiteral("Ranked receiver %1").arg(i),
-                        QStringLiteral("127.0.0.1:9"), QString::number(40 - i)});
+                        QStringLiteral("127.0.0.1:9"), QString::number(40 - i * 19 / qMax(1, rows - 2))});
     }
     return FakeRankingServer::listBody(entries);
 }
@@ -234,6 +262,7 @@ QList<QCommandLineOption> rankingOptions()
             option("ranking-long", "The part of its first row that is long: name or address (no web address).",
                    "part", "name"),
             option("ranking-characters", "How long that part is.", "count", "8000000"),
+            option("ranking-rows", "How many rows the list has, the long one first.", "count", "21"),
             QCommandLineOption(QStringLiteral("ranking-interim-heads"),
                                QStringLiteral("Answer at the ranking list's port with \"100 Continue\" heads "
                                               "without end instead of the list."))};
@@ -288,6 +317,10 @@ const std::vector<Kind> &kinds()
         {"redirect-hanging",
          "every /users and /status request is redirected to http://h-<n>.hang.test:8073, a new name each time",
          [](FakeReceiver &kiwi) { redirectEveryPoll(kiwi, "http://h-", hangingZone, 8073); }},
+        {"redirect-to",
+         "every /users and /status request is redirected to the same path under the next --redirect-to address; "
+         "asked for under that address (through the run's TLS server) it answers",
+         redirectToFixedTarget},
         {"falls-silent",
          "answers until --silent-after seconds from the start, then takes every request and never answers",
          [](FakeReceiver &) {}},
@@ -414,9 +447,15 @@ int main(int argc, char **argv)
     const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
                                          QStringLiteral("When falls-silent receivers stop answering."),
                                          QStringLiteral("seconds"), QStringLiteral("20"));
-    parser.addOptions({httpsPort, silentAfter});
+    const QCommandLineOption redirectTo(QStringLiteral("redirect-to"),
+                                        QStringLiteral("Where the next redirect-to receiver sends its polls "
+                                                       "(https://host:port, no path)."),
+                                        QStringLiteral("address"));
+    parser.addOptions({httpsPort, silentAfter, redirectTo});
     parser.process(application);
     redirectTargets().httpsPort = static_cast<quint16>(parser.value(httpsPort).toUInt());
+    for (const QString &target : parser.values(redirectTo))
+        redirectTargets().fixedTargets.append(target.toLatin1());
 
     std::vector<const Kind *> kindOf;
     for (const QString &name : parser.value(kindList).split(u',', Qt::SkipEmptyParts)) {
@@ -537,7 +576,8 @@ int main(int argc, char **argv)
     } else if (!rankingPort.isEmpty()) {
         FakeReceiver::Response list;
         list.body = rankingList(parser.value(QStringLiteral("ranking-long")),
-                                parser.value(QStringLiteral("ranking-characters")).toLongLong());
+                                parser.value(QStringLiteral("ranking-characters")).toLongLong(),
+                                qMax(1, parser.value(QStringLiteral("ranking-rows")).toInt()));
         rankingServer.setOverride("/kiwi.gps.json", list);
         QObject::connect(&rankingServer, &FakeReceiver::requestReceived, &application,
                          [bytes = list.body.size()](const QByteArray &) {

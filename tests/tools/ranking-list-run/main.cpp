@@ -2,11 +2,11 @@
 // --ranking-url on 127.0.0.1, or on a name under .test, which only a name
 // server of the run's own answers, so nothing leaves the machine: for measuring
 // the Rankings tab and the Debug area against a hostile list. When it quits
-// it prints how long the texts are that reached the Rankings list's first
-// row and the Debug area, and the Debug lines that say a download was
-// abandoned. Once the list is filled it prints where its
-// first row lies in the window, for a driver to click it; with --debug-lines,
-// at quit, the Debug lines that match. Run soak-prefs first for the polling
+// it prints how many receivers the list shows, how long the texts are that
+// reached its first row and the Debug area, and the Debug lines that say a
+// download was abandoned. Once the list is filled it prints where its first
+// row lies in the window, for a driver to click it; with --debug-lines, at
+// quit, the Debug lines that match. Run soak-prefs first for the polling
 // side.
 #include "app/App.h"
 #include "mainwindow/ListBox.h"
@@ -60,6 +60,18 @@ int main(int argc, char **argv)
         const ListBox *list = window1().ListboxRankings();
         const QTextDocument *debug = window1().TextAreaDebug()->document();
         QTextStream out(stdout);
+        // Until the receivers replace them, the list holds rows that say
+        // how the download goes, in its first column alone.
+        int receivers = 0;
+        QStringList said;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->cellText(row, 2).isEmpty())
+                said.append(list->cellText(row, 0));
+            else
+                ++receivers;
+        }
+        out << "Rankings list: " << receivers << " receivers shown"
+            << (said.isEmpty() ? QString() : QStringLiteral("; it says: ") + said.join(QLatin1String(" / "))) << '\n';
         if (list->rowCount() > 0) {
             const QAbstractItemModel &model = *list->model();
             const auto shown = [&](int column) { return model.data(model.index(0, column)).toString().size(); };
