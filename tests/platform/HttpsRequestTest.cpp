@@ -118,6 +118,62 @@ TEST_F(Https, RefusedCertificatesAreErrors)
     }
 }
 
+// A certificate of a trusted authority that Qt's own check accepted, by its
+// common name, while its alternative names say it is for another host (or
+// hold the address only as a name): refused as browsers refuse it, with the
+// reason, before anything is asked over the connection.
+TEST_F(Https, CertificateIsHeldToItsAlternativeNames)
+{
+    const struct {
+        const char *name;
+        const char *certificate;
+        const char *host;
+        const char *because;
+    } cases[] = {
+        {"address as the common name, a name entry beside it", "address-in-common-name", "127.0.0.1",
+         "The IP address 127.0.0.1 is not among the certificate's alternative names"},
+        {"address as the common name, no alternative names", "address-in-common-name-only", "127.0.0.1",
+         "The IP address 127.0.0.1 is not among the certificate's alternative names"},
+        {"address written as a name entry", "address-as-dns-name", "127.0.0.1",
+         "The IP address 127.0.0.1 is not among the certificate's alternative names"},
+        {"host as the common name, another host the only entry", "name-in-common-name", "secure.test",
+         "The host name secure.test is not among the certificate's alternative names"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server(TestCertificates::named(c.certificate));
+        const Outcome outcome = fetch(server.urlFor(QString::fromLatin1(c.host), QStringLiteral("/list")));
+        EXPECT_EQ(outcome.error, int(QNetworkReply::SslHandshakeFailedError));
+        EXPECT_EQ(outcome.detail, QLatin1String(c.because));
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+// What the alternative names allow is served as before: an address by its
+// address entry, a name by its name entry whatever the common name, and a
+// certificate without alternative names by its common name.
+TEST_F(Https, CertificateForTheHostIsServed)
+{
+    const struct {
+        const char *name;
+        const char *certificate;
+        const char *host;
+    } cases[] = {
+        {"address entry", "address-entry", "127.0.0.1"},
+        {"name entry, another common name", "name-in-alternative-names", "secure.test"},
+        {"common name, no alternative names", "common-name-only", "secure.test"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server(TestCertificates::named(c.certificate));
+        server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+        const Outcome outcome = fetch(server.urlFor(QString::fromLatin1(c.host), QStringLiteral("/list")));
+        ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.body, QByteArray("/list"));
+    }
+}
+
 // A server that answers the handshake with something that is not TLS.
 TEST_F(Https, HandshakeWithAServerThatSpeaksNoTlsIsAnError)
 {
