@@ -62,8 +62,10 @@ public:
     // Calls done with the addresses of name (none when it is unknown) from
     // the event loop, never before lookUp returns and never once context is
     // gone. An address literal is its own answer. A lookup it has to start
-    // is charged to requester.
-    static void lookUp(const QString &name, const QObject *requester, QObject *context, Done done);
+    // is charged to requester. False when that lookup is refused, over a
+    // bound or for want of a thread: done then has no address, as for an
+    // unknown name, for callers that need not tell the two apart.
+    static bool lookUp(const QString &name, const QObject *requester, QObject *context, Done done);
 
     // Lookups started and not yet answered, on threads of their own: all of
     // them, or those charged to requester.
@@ -106,7 +108,7 @@ private:
 
     HostLookup();
     static HostLookup &instance();
-    void request(const QString &name, const QObject *requester, QObject *context, Done done);
+    bool request(const QString &name, const QObject *requester, QObject *context, Done done);
     bool startLookup(const QString &name, const QObject *requester);
     void charge(const QObject *requester);
     void release(const QPointer<const QObject> &requester);
