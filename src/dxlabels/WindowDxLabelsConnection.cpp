@@ -80,10 +80,12 @@ void WindowDxLabels::DoConnect()
     // A port outside 1..65535 cannot be reached; connecting reports the error.
     const auto port = static_cast<quint16>(thePort > 0 && thePort <= 65535 ? thePort : 0);
     // Looked up as the HTTP client looks names up, so that a name server
-    // that never answers cannot hold up the quit.
+    // that never answers cannot hold up the quit. The lookup is charged to
+    // this attempt alone: once it is given up, a name that still hangs
+    // counts no more against the next Connect.
     auto *lookup = new QObject(this);
     pendingLookup = lookup;
-    HostLookup::lookUp(theHost, this, lookup, [this, lookup, port](const HostLookup::Addresses &found) {
+    const auto lookedUp = [this, lookup, port](const HostLookup::Addresses &found) {
         // The answer may be an event delivered to it.
         lookup->deleteLater();
         pendingLookup = nullptr;
@@ -92,7 +94,14 @@ void WindowDxLabels::DoConnect()
             return;
         }
         raceTo(found, port);
-    });
+    };
+    if (!HostLookup::lookUp(theHost, lookup, lookup, lookedUp)) {
+        // Its empty answer would call the name unknown.
+        delete lookup;
+        setStatus(QStringLiteral("Disconnected"));
+        appendLog(QStringLiteral("Too many name lookups are still in progress to look up ") + theHost);
+        return;
+    }
     setStatus(QStringLiteral("Connecting to ") + hostPort());
 }
 

@@ -46,9 +46,9 @@ HostLookup &HostLookup::instance()
     return *theLookup;
 }
 
-void HostLookup::lookUp(const QString &name, const QObject *requester, QObject *context, Done done)
+bool HostLookup::lookUp(const QString &name, const QObject *requester, QObject *context, Done done)
 {
-    instance().request(name, requester, context, std::move(done));
+    return instance().request(name, requester, context, std::move(done));
 }
 
 int HostLookup::lookupsInProgress()
@@ -115,35 +115,36 @@ HostLookup::Addresses HostLookup::systemResolve(const QString &name)
     return addresses;
 }
 
-void HostLookup::request(const QString &name, const QObject *requester, QObject *context, Done done)
+bool HostLookup::request(const QString &name, const QObject *requester, QObject *context, Done done)
 {
     Q_ASSERT(thread() == QThread::currentThread());
     const QHostAddress literal(name);
     if (!literal.isNull()) {
         answerLater(context, std::move(done), {literal});
-        return;
+        return true;
     }
     // The name as the name server is asked for it (international names).
     const QString ace = QString::fromLatin1(QUrl::toAce(name));
     if (ace.isEmpty()) {
         answerLater(context, std::move(done), {});
-        return;
+        return true;
     }
     if (const Addresses *kept = keptAnswer(ace)) {
         answerLater(context, std::move(done), *kept);
-        return;
+        return true;
     }
     auto pending = m_pending.find(ace);
     if (pending == m_pending.end()) {
         if (!startLookup(ace, requester)) {
             answerLater(context, std::move(done), {});
-            return;
+            return false;
         }
         pending = m_pending.insert(ace, Pending{requester, {}});
     }
     // Requests given up while the name hangs leave nothing behind.
     pending->waiters.removeIf([](const Waiter &waiter) { return waiter.context.isNull(); });
     pending->waiters.append(Waiter{context, std::move(done)});
+    return true;
 }
 
 bool HostLookup::startLookup(const QString &name, const QObject *requester)

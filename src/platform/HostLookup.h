@@ -23,11 +23,12 @@
 // keeps them, so a receiver polled every second costs one lookup a minute.
 //
 // Each lookup is charged to the requester that started it (a long-lived
-// HTTP socket, the DX-label editor), until it ends; waiting for a lookup
-// another requester started costs nothing. A requester that holds its share
-// of hanging lookups (a receiver that redirects every poll to a new name
-// that never answers) has its next new name refused at once, so it cannot
-// take the lookups that the other receivers need.
+// HTTP socket, one Connect of the DX-label editor), until it ends or the
+// requester goes; waiting for a lookup another requester started costs
+// nothing. A requester that holds its share of hanging lookups (a receiver
+// that redirects every poll to a new name that never answers) has its next
+// new name refused at once, so it cannot take the lookups that the other
+// receivers need.
 class HostLookup : public QObject
 {
     Q_OBJECT
@@ -48,9 +49,11 @@ public:
     static constexpr int maxLookupsPerRequester = 4;
     // The last guard over everything: 21 receivers with two sockets each at
     // their per-requester bound (168), and the ranking list, directory,
-    // version check, SNR tab, DX-label editor and a dozen SNR graph windows
-    // at theirs (68 more) stay below it, so no real use reaches it; over it
-    // a new name is reported unknown at once.
+    // version check, SNR tab and a dozen SNR graph windows at theirs (64
+    // more) stay below it, as do the DX-label editor's given-up Connects,
+    // one lookup each, unless a user gives up some two dozen new names that
+    // never answer within the minutes a name server takes to give up; over
+    // it a new name is refused at once.
     static constexpr int maxLookupsInProgress = 256;
     static constexpr std::chrono::seconds answerLifetime{60};
     // Names whose answers are kept; those of 21 receivers, their redirects
@@ -62,8 +65,10 @@ public:
     // Calls done with the addresses of name (none when it is unknown) from
     // the event loop, never before lookUp returns and never once context is
     // gone. An address literal is its own answer. A lookup it has to start
-    // is charged to requester.
-    static void lookUp(const QString &name, const QObject *requester, QObject *context, Done done);
+    // is charged to requester. False when that lookup is refused, over a
+    // bound or for want of a thread: done then has no address, as for an
+    // unknown name, for callers that need not tell the two apart.
+    static bool lookUp(const QString &name, const QObject *requester, QObject *context, Done done);
 
     // Lookups started and not yet answered, on threads of their own: all of
     // them, or those charged to requester.
@@ -106,7 +111,7 @@ private:
 
     HostLookup();
     static HostLookup &instance();
-    void request(const QString &name, const QObject *requester, QObject *context, Done done);
+    bool request(const QString &name, const QObject *requester, QObject *context, Done done);
     bool startLookup(const QString &name, const QObject *requester);
     void charge(const QObject *requester);
     void release(const QPointer<const QObject> &requester);

@@ -1,5 +1,6 @@
 #include "platform/HttpRequest.h"
 
+#include "platform/CertificateNames.h"
 #include "platform/ConnectionRace.h"
 #include "platform/HttpSocket.h"
 
@@ -175,6 +176,13 @@ void HttpRequest::makeSocket()
 
 void HttpRequest::sendRequest()
 {
+    // Qt's check let a common name stand where the alternative names say
+    // otherwise; the certificate is held to them as browsers hold it.
+    const QString refusal = m_tls ? CertificateNames(m_tls->peerCertificate()).refusalFor(m_url.host()) : QString();
+    if (!refusal.isEmpty()) {
+        fail(QNetworkReply::SslHandshakeFailedError, refusal);
+        return;
+    }
     m_socket->write(requestHead(m_url));
 }
 

@@ -320,6 +320,72 @@ TEST_F(WindowDxLabelsTest, ConnectionWaitsForItsNameAndDisconnectGivesItUp)
     EXPECT_EQ(receiver.connectionCount(), 1);
 }
 
+// Connects given up while their names hang (a resolver that tries each name
+// server for minutes) leave the next Connect free: a name that is answered
+// connects at once, and Connect to a name still looked up waits for that
+// lookup rather than starting another.
+struct HangingNamesTest : WindowDxLabelsTest {
+    StalledNameServer names;
+
+    void SetUp() override
+    {
+        WindowDxLabelsTest::SetUp();
+        // Lookups let go by earlier tests answer by then and are counted no more.
+        EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+    }
+
+    void TearDown() override
+    {
+        names.release();
+        EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+        WindowDxLabelsTest::TearDown();
+    }
+
+    // As the user does it: the address typed over the last, then Connect.
+    void connectTo(const QString &name)
+    {
+        window->TextFieldAddress->selectAll();
+        QTest::keyClicks(window->TextFieldAddress, name);
+        QTest::mouseClick(window->PushButtonConnect, Qt::LeftButton);
+    }
+};
+
+TEST_F(HangingNamesTest, AnsweredNameConnectsAfterGivenUpOnes)
+{
+    for (int i = 1; i <= 5; ++i)
+        connectTo(QStringLiteral("hang-%1.test").arg(i));
+    connectTo(QStringLiteral("hang-5.test"));
+    EVENTUALLY_EQ(names.hanging(), 5);
+    EXPECT_EQ(names.lookups(QStringLiteral("hang-5.test")), 1);
+
+    statuses.clear();
+    connectTo(QStringLiteral("good.test"));
+    ASSERT_TRUE(waitForLabels(receiver.store.labels.size())) << statuses.join(" | ").toStdString();
+    EXPECT_TRUE(statuses.contains("Connected to good.test:" + QString::number(receiver.port())));
+    EXPECT_EQ(receiver.connectionCount(), 1);
+}
+
+// Only when the program's lookups in progress are at their bound is a Connect
+// refused, and the event log says why; once they end, the name connects.
+TEST_F(HangingNamesTest, RefusedLookupSaysWhyInTheEventLog)
+{
+    for (int i = 0; i < HostLookup::maxLookupsInProgress; ++i)
+        connectTo(QStringLiteral("hang-%1.test").arg(i));
+    EXPECT_EQ(HostLookup::lookupsInProgress(), HostLookup::maxLookupsInProgress);
+
+    statuses.clear();
+    connectTo(QStringLiteral("good.test"));
+    EXPECT_EQ(window->LabelStatus->text(), "Disconnected");
+    EXPECT_EQ(logRows(), QStringList({"Too many name lookups are still in progress to look up good.test"}));
+    EXPECT_EQ(names.lookups(QStringLiteral("good.test")), 0);
+
+    names.release();
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+    connectTo(QStringLiteral("good.test"));
+    ASSERT_TRUE(waitForLabels(receiver.store.labels.size())) << statuses.join(" | ").toStdString();
+    EXPECT_EQ(receiver.connectionCount(), 1);
+}
+
 // A name whose first address never answers (a dual-stack host with a broken
 // IPv6 path): the second, tried beside it, serves, and the window's one
 // socket carries the connection on from its connected event.

@@ -62,6 +62,9 @@ TEST_F(RefusedSecureDownload, LeavesADebugLineThatSaysWhy)
         {"self-signed", TestCertificates::untrusted(), "The certificate is self-signed, and untrusted"},
         {"for another name", TestCertificates::otherName(),
          "The host name did not match any of the valid hosts for this certificate"},
+        // Qt's own check took the common name.
+        {"for the name only by its common name", TestCertificates::named("name-in-common-name"),
+         "The host name secure.test is not among the certificate's alternative names"},
     };
     for (const auto &download : downloads) {
         for (const auto &server : servers) {

@@ -256,3 +256,41 @@ TEST(HostLookup, AnswerForARequestGivenUpStartsNothing)
         EXPECT_EQ(pages.size() + errors.size(), c.byNextGet ? 1 : 0);
     }
 }
+
+// A caller can tell a lookup refused over its requester's share from a name
+// the name server does not know: both are answered with no address, but
+// only the refused one says so when it is asked for. Asking again for a
+// name in progress, for a kept one or for an address is never refused.
+TEST(HostLookup, RefusedLookupIsToldFromAnUnknownName)
+{
+    StalledNameServer names;
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+    QObject requester;
+    QObject context;
+    QStringList answered;
+    const auto lookUp = [&](const QString &name) {
+        return HostLookup::lookUp(name, &requester, &context, [&answered, name](const HostLookup::Addresses &found) {
+            answered << name + (found.isEmpty() ? QStringLiteral(": none") : QStringLiteral(": found"));
+        });
+    };
+    EXPECT_TRUE(lookUp(QStringLiteral("kept.test")));
+    EXPECT_TRUE(lookUp(QStringLiteral("unknown-1.test")));
+    EVENTUALLY_EQ(answered.size(), 2);
+    EXPECT_TRUE(answered.contains(QStringLiteral("unknown-1.test: none")));
+    const struct {
+        const char *name;
+        bool started;
+    } steps[] = {
+        {"hang-1.test", true}, {"hang-2.test", true}, {"hang-3.test", true},
+        {"hang-4.test", true}, {"hang-5.test", false}, // over the share
+        {"hang-4.test", true}, {"kept.test", true},   {"127.0.0.1", true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(lookUp(QLatin1String(step.name)), step.started);
+    }
+    EXPECT_EQ(HostLookup::lookupsInProgress(&requester), HostLookup::maxLookupsPerRequester);
+    EVENTUALLY_TRUE(answered.contains(QStringLiteral("hang-5.test: none")));
+    names.release();
+    EVENTUALLY_EQ(HostLookup::lookupsInProgress(), 0);
+}

@@ -88,33 +88,69 @@ TEST_F(Https, PageIsDeliveredWithStatusHeadersAndBody)
 }
 
 // A secure connection that cannot be trusted ends the request as an error
-// that says why, and nothing is asked over it.
+// that says why, and nothing is asked over it. That includes a certificate
+// that Qt's own check accepted by its common name while its alternative
+// names say it is for another host, or hold the address only as a name.
 TEST_F(Https, RefusedCertificatesAreErrors)
 {
     const struct {
         const char *name;
         LocalHttpServer::TlsIdentity identity;
+        const char *host;
         bool testAuthorityTrusted;
         const char *because;
     } cases[] = {
-        {"self-signed", TestCertificates::untrusted(), true, "self-signed"},
-        {"for another name", TestCertificates::otherName(), true, "host name did not match"},
+        {"self-signed", TestCertificates::untrusted(), "secure.test", true, "self-signed"},
+        {"for another name", TestCertificates::otherName(), "secure.test", true, "host name did not match"},
         // The program's own configuration: the system's store, which knows
         // nothing of the tests' authority.
-        {"from an authority the system does not trust", TestCertificates::secureTest(), false, "issuer certificate"},
+        {"from an authority the system does not trust", TestCertificates::secureTest(), "secure.test", false,
+         "issuer certificate"},
+        {"address as the common name, a name entry beside it", TestCertificates::named("address-in-common-name"),
+         "127.0.0.1", true, "The IP address 127.0.0.1 is not among the certificate's alternative names"},
+        {"address as the common name, no alternative names", TestCertificates::named("address-in-common-name-only"),
+         "127.0.0.1", true, "The IP address 127.0.0.1 is not among the certificate's alternative names"},
+        {"address written as a name entry", TestCertificates::named("address-as-dns-name"), "127.0.0.1", true,
+         "The IP address 127.0.0.1 is not among the certificate's alternative names"},
+        {"host as the common name, another host the only entry", TestCertificates::named("name-in-common-name"),
+         "secure.test", true, "The host name secure.test is not among the certificate's alternative names"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.testAuthorityTrusted)
             trust.reset();
         LocalHttpServer server(c.identity);
-        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+        const Outcome outcome = fetch(server.urlFor(QString::fromLatin1(c.host), QStringLiteral("/list")));
         trust.emplace();
         EXPECT_EQ(outcome.error, int(QNetworkReply::SslHandshakeFailedError));
         EXPECT_TRUE(outcome.detail.contains(QLatin1String(c.because), Qt::CaseInsensitive))
             << outcome.detail.toStdString();
         EXPECT_TRUE(server.requests().isEmpty());
         EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+// What the alternative names allow is served as before: an address by its
+// address entry, a name by its name entry whatever the common name, and a
+// certificate without alternative names by its common name.
+TEST_F(Https, CertificateForTheHostIsServed)
+{
+    const struct {
+        const char *name;
+        const char *certificate;
+        const char *host;
+    } cases[] = {
+        {"address entry", "address-entry", "127.0.0.1"},
+        {"name entry, another common name", "name-in-alternative-names", "secure.test"},
+        {"common name, no alternative names", "common-name-only", "secure.test"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server(TestCertificates::named(c.certificate));
+        server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+        const Outcome outcome = fetch(server.urlFor(QString::fromLatin1(c.host), QStringLiteral("/list")));
+        ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.body, QByteArray("/list"));
     }
 }
 

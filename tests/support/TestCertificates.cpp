@@ -41,4 +41,10 @@ LocalHttpServer::TlsIdentity untrusted()
     return identity("untrusted.pem", "untrusted.key");
 }
 
+LocalHttpServer::TlsIdentity named(const char *name)
+{
+    const QByteArray file(name);
+    return identity((file + ".pem").constData(), (file + ".key").constData());
+}
+
 } // namespace TestCertificates

@@ -17,5 +17,8 @@ LocalHttpServer::TlsIdentity secureTest();
 LocalHttpServer::TlsIdentity otherName();
 // Self-signed, for secure.test and *.secure.test.
 LocalHttpServer::TlsIdentity untrusted();
+// The identity in <name>.pem and <name>.key: the certificates whose names
+// make-certificates.sh lists for the checks of a host's name.
+LocalHttpServer::TlsIdentity named(const char *name);
 
 } // namespace TestCertificates

@@ -6,6 +6,15 @@
 #   server.pem / server.key      issued by it for secure.test and *.secure.test
 #   other-name.pem / .key        issued by it for other.test only
 #   untrusted.pem / .key         self-signed, for secure.test and *.secure.test
+# and, issued by it, the certificates whose names only some checks accept
+# (common name first, then the alternative names):
+#   address-in-common-name       127.0.0.1; DNS:localhost
+#   address-in-common-name-only  127.0.0.1; none
+#   address-as-dns-name          127.0.0.1; DNS:127.0.0.1
+#   name-in-common-name          secure.test; DNS:other.test
+#   address-entry                Tarnwick test server; IP:127.0.0.1
+#   name-in-alternative-names    other.test; DNS:secure.test
+#   common-name-only             secure.test; none
 # Valid for a hundred years from the day they are made, so that no test
 # fails for a certificate run out. The CA's key is not kept: running this
 # again makes a new set, which the tests take as they come.
@@ -21,17 +30,24 @@ key "$work/ca.key"
 openssl req -x509 -new -key "$work/ca.key" -days "$days" -subj "/CN=Tarnwick Test CA" \
   -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" -out ca.pem
 
-# issue <name> <subject alternative names>
+# issue <name> <subject alternative names, or none> <common name>
 issue() {
   key "$1.key"
   openssl req -new -key "$1.key" -subj "/CN=$3" -out "$work/$1.csr"
-  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\nsubjectAltName=%s\n' \
-    "$2" > "$work/$1.ext"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n' > "$work/$1.ext"
+  if [[ -n $2 ]]; then printf 'subjectAltName=%s\n' "$2" >> "$work/$1.ext"; fi
   openssl x509 -req -in "$work/$1.csr" -CA ca.pem -CAkey "$work/ca.key" -CAcreateserial -CAserial "$work/ca.srl" \
     -days "$days" -extfile "$work/$1.ext" -out "$1.pem" 2>/dev/null
 }
 issue server "DNS:secure.test,DNS:*.secure.test" secure.test
 issue other-name "DNS:other.test" other.test
+issue address-in-common-name "DNS:localhost" 127.0.0.1
+issue address-in-common-name-only "" 127.0.0.1
+issue address-as-dns-name "DNS:127.0.0.1" 127.0.0.1
+issue name-in-common-name "DNS:other.test" secure.test
+issue address-entry "IP:127.0.0.1" "Tarnwick test server"
+issue name-in-alternative-names "DNS:secure.test" other.test
+issue common-name-only "" secure.test
 
 key untrusted.key
 openssl req -x509 -new -key untrusted.key -days "$days" -subj "/CN=secure.test" \
