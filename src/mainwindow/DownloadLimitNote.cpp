@@ -38,6 +38,14 @@ QString insecureRedirectText(const QString &what)
     return what + QStringLiteral(" failed: redirected from https to http, which is not followed");
 }
 
+QString cutShortText(const QString &what, int code)
+{
+    const QString why = code == HttpSocket::replyCutShortError
+        ? QStringLiteral("the secure connection closed without the server saying it had sent everything")
+        : QStringLiteral("the server closed the connection before the reply's end");
+    return what + QStringLiteral(" failed: the reply was cut short: ") + why;
+}
+
 void noteError(const HttpSocket &socket, int code, const QString &what)
 {
     switch (code) {
@@ -55,6 +63,10 @@ void noteError(const HttpSocket &socket, int code, const QString &what)
         break;
     case QNetworkReply::InsecureRedirectError:
         noteLine(socket, insecureRedirectText(what));
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+    case HttpSocket::replyCutShortError:
+        noteLine(socket, cutShortText(what, code));
         break;
     default:
         break;

@@ -84,9 +84,10 @@ void HttpResponseReader::feed(QByteArrayView bytes)
     parse();
 }
 
-void HttpResponseReader::finishInput()
+void HttpResponseReader::finishInput(InputEnd end)
 {
     m_inputEnded = true;
+    m_inputEnd = end;
     if (!m_moreWork)
         endInput();
 }
@@ -101,7 +102,9 @@ void HttpResponseReader::endInput()
 {
     if (isFinished())
         return;
-    if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose)
+    if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose && m_inputEnd == InputEnd::Unannounced)
+        fail(HttpSocket::replyCutShortError);
+    else if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose)
         m_state = State::Done;
     else
         fail(QNetworkReply::RemoteHostClosedError);

@@ -263,3 +263,39 @@ TEST(HttpResponseReader, ParsesAFloodOfChunksInBoundedSlices)
             EXPECT_EQ(reader.errorCode(), int(QNetworkReply::RemoteHostClosedError));
     }
 }
+
+// A close the TLS peer did not announce ends only the bodies that know their
+// own end; one that ends with the connection may have been cut anywhere.
+TEST(HttpResponseReader, UnannouncedCloseEndsOnlyBodiesThatKnowTheirEnd)
+{
+    using End = HttpResponseReader::InputEnd;
+    const struct {
+        const char *name;
+        QByteArray input;
+        End end;
+        State state;
+        int error;
+    } cases[] = {
+        {"no length, announced", "HTTP/1.1 200 OK\r\n\r\nrows", End::Clean, State::Done, 0},
+        {"no length, unannounced", "HTTP/1.1 200 OK\r\n\r\nrows", End::Unannounced, State::Failed,
+         HttpSocket::replyCutShortError},
+        {"no length and no body yet, unannounced", "HTTP/1.1 200 OK\r\n\r\n", End::Unannounced, State::Failed,
+         HttpSocket::replyCutShortError},
+        {"length, unannounced", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nrows", End::Unannounced, State::Done, 0},
+        {"chunked, unannounced", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nrows\r\n0\r\n\r\n",
+         End::Unannounced, State::Done, 0},
+        {"length cut short, announced", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nrows", End::Clean, State::Failed,
+         int(QNetworkReply::RemoteHostClosedError)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResponseReader reader(HttpSocket::defaultMaxBodySize);
+        reader.feed(c.input);
+        reader.finishInput(c.end);
+        ASSERT_EQ(int(reader.state()), int(c.state));
+        if (c.state == State::Done)
+            EXPECT_EQ(reader.takeBody(), QByteArray("rows"));
+        else
+            EXPECT_EQ(reader.errorCode(), c.error);
+    }
+}

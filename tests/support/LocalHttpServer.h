@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 
+class QSslSocket;
+
 #include "support/SlowLink.h"
 
 #include <functional>
@@ -53,6 +55,10 @@ public:
         QByteArray endless;
         // Head and half the body at once, then a stall (see SlowLink).
         std::optional<SlowLink> slowLink;
+        // Once rawReply has gone out, the TCP connection is closed under
+        // the TLS one, without its close_notify: as an attacker or a broken
+        // middlebox cuts a reply. Otherwise an https reply ends with it.
+        bool closeUnderTls = false;
     };
     using Handler = std::function<Response(const Request &)>;
     struct TlsIdentity
@@ -89,6 +95,7 @@ private:
     void adopt(qintptr descriptor);
     void serve(QTcpSocket *connection);
     static void sendEndlessly(QTcpSocket *connection, const QByteArray &endless);
+    static void closeUnderTls(QSslSocket *connection);
 
     std::unique_ptr<Listener> m_server;
     std::optional<TlsIdentity> m_identity;
