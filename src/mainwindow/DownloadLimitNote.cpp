@@ -38,12 +38,9 @@ QString insecureRedirectText(const QString &what)
     return what + QStringLiteral(" failed: redirected from https to http, which is not followed");
 }
 
-QString cutShortText(const QString &what, int code)
+QString cutShortText(const QString &what)
 {
-    const QString why = code == HttpSocket::replyCutShortError
-        ? QStringLiteral("the secure connection closed without the server saying it had sent everything")
-        : QStringLiteral("the server closed the connection before the reply's end");
-    return what + QStringLiteral(" failed: the reply was cut short: ") + why;
+    return what + QStringLiteral(" failed: the reply was cut short: the connection ended before the whole body came");
 }
 
 void noteError(const HttpSocket &socket, int code, const QString &what)
@@ -64,9 +61,8 @@ void noteError(const HttpSocket &socket, int code, const QString &what)
     case QNetworkReply::InsecureRedirectError:
         noteLine(socket, insecureRedirectText(what));
         break;
-    case QNetworkReply::RemoteHostClosedError:
     case HttpSocket::replyCutShortError:
-        noteLine(socket, cutShortText(what, code));
+        noteLine(socket, cutShortText(what));
         break;
     default:
         break;

@@ -102,12 +102,12 @@ void HttpResponseReader::endInput()
 {
     if (isFinished())
         return;
-    if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose && m_inputEnd == InputEnd::Unannounced)
-        fail(HttpSocket::replyCutShortError);
-    else if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose)
+    if (m_state != State::Body)
+        fail(QNetworkReply::RemoteHostClosedError);
+    else if (m_bodyKind == BodyKind::UntilClose && m_inputEnd == InputEnd::Clean)
         m_state = State::Done;
     else
-        fail(QNetworkReply::RemoteHostClosedError);
+        fail(HttpSocket::replyCutShortError);
 }
 
 void HttpResponseReader::parse()

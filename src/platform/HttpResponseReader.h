@@ -16,8 +16,9 @@
 // 1xx answers are skipped, but their heads count against the reply's head
 // bounds, so a peer that sends them without end is dropped like one whose
 // head never ends (HttpSocket::headTooLargeError). A head that is not HTTP,
-// a body cut short or a body over maxBodySize fails with an error code of
-// QNetworkReply's kind (or HttpSocket::bodyTooLargeError).
+// a close before the head's end or a body over maxBodySize fails with an
+// error code of QNetworkReply's kind (or HttpSocket::bodyTooLargeError); a
+// body cut short before its end with HttpSocket::replyCutShortError.
 //
 // The search for a head's end goes over each byte once, however the head
 // is split into reads.

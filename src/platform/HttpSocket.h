@@ -51,9 +51,10 @@ public:
     // Error code for an address that makes no web address: no host, or not
     // a URL at all (a Setup row "::1" with its port).
     static constexpr int invalidUrlError = 10002;
-    // Error code for a body that ends only where the connection ends, over
-    // TLS, when the connection ended without the peer's close_notify: what
-    // came may be any part of the page.
+    // Error code for a body the connection ended before its end: short of
+    // its Content-Length or last chunk, or, over TLS, one that ends only with
+    // the connection when that ended without the peer's close_notify (what
+    // came may be any part of the page).
     static constexpr int replyCutShortError = 10003;
 
     explicit HttpSocket(QObject *parent = nullptr);

@@ -49,6 +49,7 @@ QByteArray headsOfLines(int first, int last)
 std::vector<ReaderCase> readerCases()
 {
     const int closed = QNetworkReply::RemoteHostClosedError;
+    const int cutShort = HttpSocket::replyCutShortError;
     const int protocol = QNetworkReply::ProtocolFailure;
     const int tooLarge = HttpSocket::bodyTooLargeError;
     const int headTooLarge = HttpSocket::headTooLargeError;
@@ -67,9 +68,9 @@ std::vector<ReaderCase> readerCases()
          false, State::Done, 200, "ok", 0},
         {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, State::Done, 204, {}, 0},
         {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", false, State::Done, 200, "abc", 0},
-        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, State::Failed, 0, {}, closed},
+        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, State::Failed, 0, {}, cutShort},
         {"chunks cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", true, State::Failed, 0, {},
-         closed},
+         cutShort},
         {"closed inside the head", "HTTP/1.1 200 OK\r\nContent-", true, State::Failed, 0, {}, closed},
         {"not http", "SSH-2.0-OpenSSH_9.2\r\n\r\n", false, State::Failed, 0, {}, protocol},
         {"status not a number", "HTTP/1.1 2x0 OK\r\n\r\n", false, State::Failed, 0, {}, protocol},
@@ -260,7 +261,7 @@ TEST(HttpResponseReader, ParsesAFloodOfChunksInBoundedSlices)
         if (c.state == State::Done)
             EXPECT_EQ(reader.takeBody(), body);
         else
-            EXPECT_EQ(reader.errorCode(), int(QNetworkReply::RemoteHostClosedError));
+            EXPECT_EQ(reader.errorCode(), HttpSocket::replyCutShortError);
     }
 }
 
@@ -285,7 +286,7 @@ TEST(HttpResponseReader, UnannouncedCloseEndsOnlyBodiesThatKnowTheirEnd)
         {"chunked, unannounced", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nrows\r\n0\r\n\r\n",
          End::Unannounced, State::Done, 0},
         {"length cut short, announced", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nrows", End::Clean, State::Failed,
-         int(QNetworkReply::RemoteHostClosedError)},
+         HttpSocket::replyCutShortError},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -351,8 +351,8 @@ TEST_F(Https, BodyThatEndsWithTheConnectionNeedsTheServersCloseNotify)
         {"no length, ended with close_notify", untilClose, false, std::nullopt},
         {"length, then closed without close_notify", withLength, true, std::nullopt},
         {"chunked, then closed without close_notify", chunked, true, std::nullopt},
-        {"length cut short", lengthCut, false, int(QNetworkReply::RemoteHostClosedError)},
-        {"length cut short without close_notify", lengthCut, true, int(QNetworkReply::RemoteHostClosedError)},
+        {"length cut short", lengthCut, false, HttpSocket::replyCutShortError},
+        {"length cut short without close_notify", lengthCut, true, HttpSocket::replyCutShortError},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

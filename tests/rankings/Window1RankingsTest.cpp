@@ -210,13 +210,11 @@ TEST_F(RankingsTab, ListCutShortShowsNoRowsAndSaysSo)
         const char *line;
     } cases[] = {
         {"no length, closed without close_notify", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + part, true,
-         "Rankings list download failed: the reply was cut short: the secure connection closed without the server "
-         "saying it had sent everything"},
+         "Rankings list download failed: the reply was cut short: the connection ended before the whole body came"},
         {"length promised",
          "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n"
              + part,
-         false, "Rankings list download failed: the reply was cut short: the server closed the connection before the "
-                "reply's end"},
+         false, "Rankings list download failed: the reply was cut short: the connection ended before the whole body came"},
     };
     open();
     for (const auto &c : cases) {
