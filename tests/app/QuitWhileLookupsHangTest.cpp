@@ -31,6 +31,7 @@ struct QuitCase
 
 void expectQuitBySignal(const QuitCase &c)
 {
+    SCOPED_TRACE(c.name);
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         QTemporaryDir home;
@@ -85,5 +86,6 @@ TEST(QuitWhileLookupsHang, SignalEndsTheProgramWithItsPreferencesWritten)
 // interrupted (a huge Diffie-Hellman modulus): the quit does not wait for it.
 TEST(QuitWhileHandshakeHeld, SignalEndsTheProgramWithItsPreferencesWritten)
 {
-    expectQuitBySignal({"handshake held", QStringLiteral(TLS_QUIT_RUN), {}, "handshake held", "127.0.0.1"});
+    expectQuitBySignal({"handshake held", QStringLiteral(LOOKUP_QUIT_RUN), {QStringLiteral("--held-handshake")},
+                        "handshake held", "127.0.0.1"});
 }

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSslEllipticCurve>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -65,6 +66,11 @@ Outcome fetch(const QString &url, qint64 maxBodySize = HttpSocket::defaultMaxBod
         outcome.detail = socket.errorDetail();
     }
     return outcome;
+}
+
+void answerEveryRequest(LocalHttpServer &server, const LocalHttpServer::Response &response)
+{
+    server.setHandler([response](const LocalHttpServer::Request &) { return response; });
 }
 
 class Https : public ::testing::Test
@@ -159,12 +165,10 @@ TEST_F(Https, ReplyBoundsHoldOverTls)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LocalHttpServer server(TestCertificates::secureTest());
-        server.setHandler([&](const LocalHttpServer::Request &) {
-            LocalHttpServer::Response response;
-            response.rawReply = c.raw;
-            response.endless = c.endless;
-            return response;
-        });
+        LocalHttpServer::Response response;
+        response.rawReply = c.raw;
+        response.endless = c.endless;
+        answerEveryRequest(server, response);
         const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/x")), 1000);
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_TRUE(outcome.body.isEmpty());
@@ -330,6 +334,22 @@ TEST_F(Https, HandshakeHeldOnItsThreadLeavesTheEventLoopFree)
     EXPECT_EQ(pages[0][3].toByteArray(), QByteArray("/list"));
 }
 
+// A handshake that is costly for real: the server takes no key exchange
+// but the largest finite-field group (8192-bit), as a server that picks a
+// huge Diffie-Hellman modulus does. It completes on its thread and the
+// page comes.
+TEST_F(Https, CostlyKeyExchangeCompletesAndDeliversThePage)
+{
+    const QSslEllipticCurve group = QSslEllipticCurve::fromShortName(QStringLiteral("ffdhe8192"));
+    ASSERT_TRUE(group.isValid());
+    LocalHttpServer server(TestCertificates::secureTest());
+    server.setKeyExchangeGroups({group});
+    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+    const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+    EXPECT_EQ(outcome.body, QByteArray("/list"));
+}
+
 // Over TLS a connection closed under the reply (no close_notify) may be
 // anyone's cut: a body that ends only with the connection is then an error,
 // never a page. One the server ended with close_notify, one with a length
@@ -357,12 +377,10 @@ TEST_F(Https, BodyThatEndsWithTheConnectionNeedsTheServersCloseNotify)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LocalHttpServer server(TestCertificates::secureTest());
-        server.setHandler([&](const LocalHttpServer::Request &) {
-            LocalHttpServer::Response response;
-            response.rawReply = c.raw;
-            response.closeUnderTls = c.closeUnderTls;
-            return response;
-        });
+        LocalHttpServer::Response response;
+        response.rawReply = c.raw;
+        response.closeUnderTls = c.closeUnderTls;
+        answerEveryRequest(server, response);
         const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.body, c.error ? QByteArray() : QByteArray("first rows"));

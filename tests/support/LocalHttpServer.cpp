@@ -137,6 +137,8 @@ void LocalHttpServer::adopt(qintptr descriptor)
         configuration.setLocalCertificate(m_identity->certificate);
         configuration.setPrivateKey(m_identity->key);
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!m_groups.isEmpty())
+            configuration.setEllipticCurves(m_groups);
         tls->setSslConfiguration(configuration);
         tls->startServerEncryption();
     }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslEllipticCurve>
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
@@ -72,6 +73,10 @@ public:
     ~LocalHttpServer() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // The only key exchange groups the https handshake accepts (empty: the
+    // library's own choice); a finite-field group such as ffdhe8192 makes
+    // each handshake cost both sides what a huge Diffie-Hellman modulus does.
+    void setKeyExchangeGroups(const QList<QSslEllipticCurve> &groups) { m_groups = groups; }
     quint16 port() const;
     // "127.0.0.1:port" + path, with no scheme: how the program names receivers.
     QString address(const QString &path = {}) const;
@@ -99,6 +104,7 @@ private:
 
     std::unique_ptr<Listener> m_server;
     std::optional<TlsIdentity> m_identity;
+    QList<QSslEllipticCurve> m_groups;
     Handler m_handler;
     QList<Request> m_requests;
     QList<QByteArray> m_serverNames;
