@@ -1,10 +1,14 @@
 // What the program's first https request costs its main thread, against the
 // second one and against plain http: the TLS plugin and OpenSSL are loaded
 // when the first TLS socket is made, and the certificate store is read when
-// the first certificate is checked. One mode per run, each in a fresh
-// process; scripts/bench-first-fill.sh runs it several times and takes the
-// medians. Prints "name value" lines: the wall time of each request and the
-// processor time the main thread spent on it, in milliseconds.
+// the first certificate is checked, both on the TLS threads (TlsThreads),
+// which the first https request starts; the main thread pays for the lookup,
+// the connection, starting the threads and taking the outcome back. One mode
+// per run, each in a fresh process; scripts/bench-first-fill.sh runs it
+// several times and takes the medians. Prints "name value" lines: the wall
+// time of each request, the processor time the main thread spent on it and
+// that of the whole process (the TLS threads' share is the difference), in
+// milliseconds.
 //
 // Modes: "http" (a plain server), "https-test-ca" (a certificate of the
 // tests' authority, trusted alone, as the tests run), "https-system-store"
@@ -81,11 +85,16 @@ private:
     QSslConfiguration m_configuration;
 };
 
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double threadCpuMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // One request to its end; prints its wall and main-thread processor time.
@@ -101,12 +110,15 @@ void request(const QString &url, const char *name)
     QElapsedTimer wall;
     wall.start();
     const double cpu = threadCpuMs();
+    const double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     socket.get(url);
     while (!ended)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double cpuMs = threadCpuMs() - cpu;
+    const double mainMs = threadCpuMs() - cpu;
+    const double processMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-    std::printf("%s_wall_ms %.2f\n%s_main_thread_cpu_ms %.2f\n", name, wallMs, name, cpuMs);
+    std::printf("%s_wall_ms %.2f\n%s_main_thread_cpu_ms %.2f\n%s_process_cpu_ms %.2f\n", name, wallMs, name, mainMs,
+                name, processMs);
 }
 
 // The server, in a child process of its own: loading TLS there leaves the

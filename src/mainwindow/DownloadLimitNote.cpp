@@ -38,6 +38,11 @@ QString insecureRedirectText(const QString &what)
     return what + QStringLiteral(" failed: redirected from https to http, which is not followed");
 }
 
+QString cutShortText(const QString &what)
+{
+    return what + QStringLiteral(" failed: the reply was cut short: the connection ended before the whole body came");
+}
+
 void noteError(const HttpSocket &socket, int code, const QString &what)
 {
     switch (code) {
@@ -55,6 +60,9 @@ void noteError(const HttpSocket &socket, int code, const QString &what)
         break;
     case QNetworkReply::InsecureRedirectError:
         noteLine(socket, insecureRedirectText(what));
+        break;
+    case HttpSocket::replyCutShortError:
+        noteLine(socket, cutShortText(what));
         break;
     default:
         break;

@@ -8,7 +8,7 @@ class HttpSocket;
 // that would otherwise end without a word, says so on the Debug tab: its
 // body or heads grew past their limits, its address is no web address, the
 // server's certificate or TLS handshake was not accepted, or it was
-// redirected from https to http.
+// redirected from https to http, or its reply's body was cut short.
 // Every such line is written here.
 namespace DownloadLimitNote {
 
@@ -33,5 +33,8 @@ QString tlsText(const QString &what, const QString &detail);
 QString invalidUrlText(const QString &what, const QString &url);
 // The Debug line for a download redirected from https to http.
 QString insecureRedirectText(const QString &what);
+// The Debug line for a download whose reply was cut short
+// (HttpSocket::replyCutShortError).
+QString cutShortText(const QString &what);
 
 } // namespace DownloadLimitNote

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <net/if.h>
 #include <netinet/in.h>
@@ -184,10 +185,17 @@ void ConnectionRace::cancel()
 
 bool ConnectionRace::handOverTo(QAbstractSocket &socket)
 {
-    const int descriptor = m_descriptor;
-    if (descriptor < 0)
-        return false;
-    m_descriptor = -1;
+    const int descriptor = takeDescriptor();
+    return descriptor >= 0 && adopt(socket, descriptor);
+}
+
+int ConnectionRace::takeDescriptor()
+{
+    return std::exchange(m_descriptor, -1);
+}
+
+bool ConnectionRace::adopt(QAbstractSocket &socket, int descriptor)
+{
     clearEarlierAbort(socket);
     if (socket.setSocketDescriptor(descriptor))
         return true;

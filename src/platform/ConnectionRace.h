@@ -79,6 +79,14 @@ public:
     // before connected(), after it was handed over, and when socket refuses
     // it (then socket has the error and the descriptor is closed).
     bool handOverTo(QAbstractSocket &socket);
+    // The winner's connected descriptor, now the caller's to adopt (on
+    // whatever thread its socket lives) or close; -1 before connected() and
+    // after it was handed over.
+    int takeDescriptor();
+    // Gives descriptor to socket (an unconnected QTcpSocket or QSslSocket)
+    // with its setSocketDescriptor; when socket refuses it, socket has the
+    // error and the descriptor is closed.
+    static bool adopt(QAbstractSocket &socket, int descriptor);
     // The endpoint that connected (as given, before any test route).
     Endpoint winner() const { return m_winner; }
 

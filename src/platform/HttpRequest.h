@@ -5,50 +5,38 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSslError>
-#include <QStringList>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <memory>
 
 class ConnectionRace;
-class QSslSocket;
+class HttpExchange;
 
-// One GET over http or https on this thread's event loop: the one path of
-// every request the program makes.
+// One GET over http or https: the one path of every request the program
+// makes.
 //
 // The host name is looked up by HostLookup, charged to the requester (the
 // long-lived socket the request belongs to), and the connection raced to
 // the addresses found (ConnectionRace: every address gets its turn, the next
 // beside one slow to answer); the request's Host header still names the
-// host. The connection that wins is adopted by the request's socket; over
-// https a QSslSocket starts its handshake on it with the URL's host as the
-// name its certificate must carry and as the name sent in the handshake
-// (SNI), checked against the system's certificate store as Qt's default
-// configuration holds it. No socket is ever given a name to look up itself,
-// so nothing waits for a name server at the quit.
+// host. No socket is ever given a name to look up itself, so nothing waits
+// for a name server at the quit. Both run on this thread's event loop.
 //
-// A certificate that is not accepted, or a handshake that fails, ends the
-// request as an error (QNetworkReply::SslHandshakeFailedError) whose detail
-// gives the TLS library's reasons; nothing is ever accepted in spite of them.
+// The connection that wins goes to an HttpExchange, which makes the TLS
+// handshake over https, sends the request and reads the reply: on this
+// thread for http, as the receivers' polls need no hop; on one of the
+// TlsThreads for https, so that no handshake or certificate check a peer
+// makes long holds this thread. Its outcome comes back as this request's
+// signals, from the event loop.
 //
-// cancel() detaches the connection before it is closed, so nothing it emits
-// while closing (a closing socket reports "disconnected") reaches this
-// request; the destructor cancels first, and a cancelled request emits
-// nothing more, not even for a lookup answered after it.
-//
-// Work per event is bounded: the socket holds at most readBufferBytes, and
-// what the reader cannot parse in one slice is parsed in further slices from
-// the event loop, so other receivers' answers and the timers go between.
+// cancel() detaches the exchange and lets it go; a cancelled request emits
+// nothing more, not even for a lookup answered or an outcome queued before
+// it. The destructor cancels first.
 class HttpRequest : public QObject
 {
     Q_OBJECT
 
 public:
-    // Four times a receiver's usual answer; a larger one comes in several reads.
-    static constexpr qint64 readBufferBytes = 256 * 1024;
-
     HttpRequest(const QUrl &url, qint64 maxBodySize, const QObject *requester, QObject *parent);
     ~HttpRequest() override;
 
@@ -56,8 +44,6 @@ public:
     void cancel();
     const QUrl &url() const { return m_url; }
     bool isSecure() const;
-    // The request line and head sent for url.
-    static QByteArray requestHead(const QUrl &url);
 
 signals:
     void finished(int statusCode, const HttpResponseReader::Headers &headers, const QByteArray &body);
@@ -66,30 +52,24 @@ signals:
     void failed(int code, const QString &detail);
 
 private:
+    // Lets an exchange go from the thread of its owner, whichever thread it
+    // lives on.
+    struct LetGo
+    {
+        void operator()(HttpExchange *exchange) const;
+    };
+
     void failLater(int code);
     void lookedUp(const HostLookup::Addresses &addresses);
     void connectionWon();
-    void makeSocket();
-    void sendRequest();
-    void readAvailable();
-    void continueReading();
-    void peerClosed();
-    void socketFailed(QAbstractSocket::SocketError error);
-    void noteTlsErrors(const QList<QSslError> &errors);
-    void afterWork();
-    void deliverIfDone();
+    void exchangeFinished(int statusCode, const HttpResponseReader::Headers &headers, const QByteArray &body);
     void fail(int code, const QString &detail = {});
 
     QUrl m_url;
     QPointer<const QObject> m_requester;
-    // Declared before the socket so that it outlives it.
-    HttpResponseReader m_reader;
-    std::unique_ptr<QTcpSocket> m_socket;
-    // m_socket itself when the request is secure.
-    QSslSocket *m_tls = nullptr;
-    // A child while connecting; gone once a connection was adopted.
+    qint64 m_maxBodySize;
+    // A child while connecting; gone once a connection was won.
     QPointer<ConnectionRace> m_race;
-    QStringList m_tlsErrors;
+    std::unique_ptr<HttpExchange, LetGo> m_exchange;
     bool m_delivered = false;
-    bool m_continueQueued = false;
 };

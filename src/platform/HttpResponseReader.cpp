@@ -84,9 +84,10 @@ void HttpResponseReader::feed(QByteArrayView bytes)
     parse();
 }
 
-void HttpResponseReader::finishInput()
+void HttpResponseReader::finishInput(InputEnd end)
 {
     m_inputEnded = true;
+    m_inputEnd = end;
     if (!m_moreWork)
         endInput();
 }
@@ -101,10 +102,12 @@ void HttpResponseReader::endInput()
 {
     if (isFinished())
         return;
-    if (m_state == State::Body && m_bodyKind == BodyKind::UntilClose)
+    if (m_state != State::Body)
+        fail(QNetworkReply::RemoteHostClosedError);
+    else if (m_bodyKind == BodyKind::UntilClose && m_inputEnd == InputEnd::Clean)
         m_state = State::Done;
     else
-        fail(QNetworkReply::RemoteHostClosedError);
+        fail(HttpSocket::replyCutShortError);
 }
 
 void HttpResponseReader::parse()

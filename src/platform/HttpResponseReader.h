@@ -8,12 +8,17 @@
 // Reads one HTTP/1.x response from the bytes of a connection, as they come.
 //
 // The body ends where Content-Length says, with the last chunk of a chunked
-// body, or when the peer closes (finishInput) if neither is given. Interim
+// body, or when the peer closes (finishInput) if neither is given. Over TLS
+// a close is only the end of such a body when the peer said so first (the
+// TLS close_notify); a bare TCP close may be anyone's cut, so that body
+// fails as cut short (HttpSocket::replyCutShortError) rather than being
+// taken whole (RFC 9112 section 9.8). Interim
 // 1xx answers are skipped, but their heads count against the reply's head
 // bounds, so a peer that sends them without end is dropped like one whose
 // head never ends (HttpSocket::headTooLargeError). A head that is not HTTP,
-// a body cut short or a body over maxBodySize fails with an error code of
-// QNetworkReply's kind (or HttpSocket::bodyTooLargeError).
+// a close before the head's end or a body over maxBodySize fails with an
+// error code of QNetworkReply's kind (or HttpSocket::bodyTooLargeError); a
+// body cut short before its end with HttpSocket::replyCutShortError.
 //
 // The search for a head's end goes over each byte once, however the head
 // is split into reads.
@@ -39,9 +44,13 @@ public:
     explicit HttpResponseReader(qint64 maxBodySize);
 
     void feed(QByteArrayView bytes);
+    // How the connection ended: Clean is a plain TCP close, or over TLS one
+    // the peer announced (close_notify); Unannounced is a TLS connection
+    // closed under it.
+    enum class InputEnd { Clean, Unannounced };
     // The peer has closed the connection: no more bytes will come. Takes
     // effect once the bytes already fed have been parsed.
-    void finishInput();
+    void finishInput(InputEnd end = InputEnd::Clean);
     // Bytes fed earlier are still waiting to be parsed.
     bool hasMoreWork() const { return m_moreWork; }
     // Parses the next slice of what is waiting.
@@ -98,4 +107,5 @@ private:
     int m_errorCode = 0;
     bool m_moreWork = false;
     bool m_inputEnded = false;
+    InputEnd m_inputEnd = InputEnd::Clean;
 };

@@ -29,8 +29,9 @@ class HttpRequest;
 // Subclasses (the receiver polling sockets, the version check, the directory
 // download, the SNR history) override Event_PageReceived / Event_Error; other
 // code may connect to the signals instead. Every request, http or https, the
-// first and each redirect, is an HttpRequest on this thread with a
-// connection of its own; the socket is the requester its name lookups are
+// first and each redirect, is an HttpRequest with a connection of its own
+// (its TLS work on a thread of its own, see HttpRequest), heard of on this
+// thread; the socket is the requester its name lookups are
 // charged to, so the requests of later polls and the redirects count
 // together. Redirects are followed here, at most maxRedirects of them; one
 // from https to http is refused (QNetworkReply::InsecureRedirectError).
@@ -50,6 +51,11 @@ public:
     // Error code for an address that makes no web address: no host, or not
     // a URL at all (a Setup row "::1" with its port).
     static constexpr int invalidUrlError = 10002;
+    // Error code for a body the connection ended before its end: short of
+    // its Content-Length or last chunk, or, over TLS, one that ends only with
+    // the connection when that ended without the peer's close_notify (what
+    // came may be any part of the page).
+    static constexpr int replyCutShortError = 10003;
 
     explicit HttpSocket(QObject *parent = nullptr);
     ~HttpSocket() override;

@@ -1,5 +1,6 @@
 #include "polling/MyHTTPStatusSocket.h"
 
+#include "mainwindow/DownloadLimitNote.h"
 #include "mainwindow/Window1.h"
 #include "polling/StatusPage.h"
 #include "polling/UsersPage.h"
@@ -27,5 +28,6 @@ void MyHTTPStatusSocket::Event_PageReceived(const QString &, int, const Headers 
 
 void MyHTTPStatusSocket::Event_Error(int code)
 {
+    DownloadLimitNote::noteError(*this, code, QStringLiteral("Status page of kiwi %1").arg(KiwiNumber));
     window1().AppendDebugLine(QStringLiteral("Error %1 kiwi: %2").arg(code).arg(KiwiNumber));
 }

@@ -49,6 +49,7 @@ QByteArray headsOfLines(int first, int last)
 std::vector<ReaderCase> readerCases()
 {
     const int closed = QNetworkReply::RemoteHostClosedError;
+    const int cutShort = HttpSocket::replyCutShortError;
     const int protocol = QNetworkReply::ProtocolFailure;
     const int tooLarge = HttpSocket::bodyTooLargeError;
     const int headTooLarge = HttpSocket::headTooLargeError;
@@ -67,9 +68,9 @@ std::vector<ReaderCase> readerCases()
          false, State::Done, 200, "ok", 0},
         {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, State::Done, 204, {}, 0},
         {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", false, State::Done, 200, "abc", 0},
-        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, State::Failed, 0, {}, closed},
+        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, State::Failed, 0, {}, cutShort},
         {"chunks cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", true, State::Failed, 0, {},
-         closed},
+         cutShort},
         {"closed inside the head", "HTTP/1.1 200 OK\r\nContent-", true, State::Failed, 0, {}, closed},
         {"not http", "SSH-2.0-OpenSSH_9.2\r\n\r\n", false, State::Failed, 0, {}, protocol},
         {"status not a number", "HTTP/1.1 2x0 OK\r\n\r\n", false, State::Failed, 0, {}, protocol},
@@ -260,6 +261,42 @@ TEST(HttpResponseReader, ParsesAFloodOfChunksInBoundedSlices)
         if (c.state == State::Done)
             EXPECT_EQ(reader.takeBody(), body);
         else
-            EXPECT_EQ(reader.errorCode(), int(QNetworkReply::RemoteHostClosedError));
+            EXPECT_EQ(reader.errorCode(), HttpSocket::replyCutShortError);
+    }
+}
+
+// A close the TLS peer did not announce ends only the bodies that know their
+// own end; one that ends with the connection may have been cut anywhere.
+TEST(HttpResponseReader, UnannouncedCloseEndsOnlyBodiesThatKnowTheirEnd)
+{
+    using End = HttpResponseReader::InputEnd;
+    const struct {
+        const char *name;
+        QByteArray input;
+        End end;
+        State state;
+        int error;
+    } cases[] = {
+        {"no length, announced", "HTTP/1.1 200 OK\r\n\r\nrows", End::Clean, State::Done, 0},
+        {"no length, unannounced", "HTTP/1.1 200 OK\r\n\r\nrows", End::Unannounced, State::Failed,
+         HttpSocket::replyCutShortError},
+        {"no length and no body yet, unannounced", "HTTP/1.1 200 OK\r\n\r\n", End::Unannounced, State::Failed,
+         HttpSocket::replyCutShortError},
+        {"length, unannounced", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nrows", End::Unannounced, State::Done, 0},
+        {"chunked, unannounced", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nrows\r\n0\r\n\r\n",
+         End::Unannounced, State::Done, 0},
+        {"length cut short, announced", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nrows", End::Clean, State::Failed,
+         HttpSocket::replyCutShortError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResponseReader reader(HttpSocket::defaultMaxBodySize);
+        reader.feed(c.input);
+        reader.finishInput(c.end);
+        ASSERT_EQ(int(reader.state()), int(c.state));
+        if (c.state == State::Done)
+            EXPECT_EQ(reader.takeBody(), QByteArray("rows"));
+        else
+            EXPECT_EQ(reader.errorCode(), c.error);
     }
 }

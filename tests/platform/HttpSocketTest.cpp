@@ -278,7 +278,7 @@ TEST(HttpSocket, BodyCutShortIsAnErrorNotAPage)
     QSignalSpy errors(&socket, &HttpSocket::error);
     socket.get(server.address(QStringLiteral("/users")));
     ASSERT_TRUE(errors.wait(hangBoundMs));
-    EXPECT_EQ(socket.errors, QList<int>{int(QNetworkReply::RemoteHostClosedError)});
+    EXPECT_EQ(socket.errors, QList<int>{HttpSocket::replyCutShortError});
     EXPECT_TRUE(socket.bodies.isEmpty());
 }
 

@@ -1,7 +1,9 @@
 #include "platform/ConnectionRace.h"
+#include "platform/HttpExchange.h"
 #include "platform/HttpResponseReader.h"
 #include "platform/HttpSocket.h"
 #include "support/BlackHoleListener.h"
+#include "support/FakeReceiver.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
 #include "support/RoundTrip.h"
@@ -9,13 +11,19 @@
 #include "support/StalledNameServer.h"
 #include "support/TestCertificates.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSslEllipticCurve>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 
 // https goes the one way http goes: the program's own lookup, its own
@@ -58,6 +66,11 @@ Outcome fetch(const QString &url, qint64 maxBodySize = HttpSocket::defaultMaxBod
         outcome.detail = socket.errorDetail();
     }
     return outcome;
+}
+
+void answerEveryRequest(LocalHttpServer &server, const LocalHttpServer::Response &response)
+{
+    server.setHandler([response](const LocalHttpServer::Request &) { return response; });
 }
 
 class Https : public ::testing::Test
@@ -188,12 +201,10 @@ TEST_F(Https, ReplyBoundsHoldOverTls)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LocalHttpServer server(TestCertificates::secureTest());
-        server.setHandler([&](const LocalHttpServer::Request &) {
-            LocalHttpServer::Response response;
-            response.rawReply = c.raw;
-            response.endless = c.endless;
-            return response;
-        });
+        LocalHttpServer::Response response;
+        response.rawReply = c.raw;
+        response.endless = c.endless;
+        answerEveryRequest(server, response);
         const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/x")), 1000);
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_TRUE(outcome.body.isEmpty());
@@ -279,5 +290,136 @@ TEST_F(Https, NameWhoseFirstAddressNeverConnectsIsServedByItsSecond)
         EXPECT_EQ(server->connections(), 1);
         if (secure)
             EXPECT_EQ(server->serverNames(), QList<QByteArray>{"two.secure.test"});
+    }
+}
+
+namespace {
+
+// Holds every handshake where it starts until released: a handshake a peer
+// makes long (a huge Diffie-Hellman modulus, a long chain to check), without
+// the peer. One held on the event loop's own thread is not held (the test
+// would only hang) but noted, which fails the test.
+class HeldHandshakes
+{
+public:
+    HeldHandshakes()
+    {
+        HttpExchange::setHandshakeHookForTesting([this] { hold(); });
+    }
+    ~HeldHandshakes()
+    {
+        HttpExchange::setHandshakeHookForTesting({});
+        m_release.release(1000);
+    }
+    HeldHandshakes(const HeldHandshakes &) = delete;
+    HeldHandshakes &operator=(const HeldHandshakes &) = delete;
+
+    bool entered() { return m_entered.tryAcquire(); }
+    void release() { m_release.release(); }
+    bool heldOnTheEventLoopsThread() const { return m_onEventLoopsThread; }
+
+private:
+    void hold()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_onEventLoopsThread = true;
+            m_entered.release();
+            return;
+        }
+        m_entered.release();
+        m_release.tryAcquire(1, hangBoundMs);
+    }
+
+    QSemaphore m_entered;
+    QSemaphore m_release;
+    std::atomic<bool> m_onEventLoopsThread{false};
+};
+
+} // namespace
+
+// A handshake that takes its time holds up neither the polls of a good
+// receiver nor the timers: they go on while it is held, and the page comes
+// once it is through.
+TEST_F(Https, HandshakeHeldOnItsThreadLeavesTheEventLoopFree)
+{
+    FakeReceiver receiver;
+    ASSERT_TRUE(receiver.start());
+    LocalHttpServer server(TestCertificates::secureTest());
+    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+    HeldHandshakes handshakes;
+    HttpSocket secure;
+    QSignalSpy pages(&secure, &HttpSocket::pageReceived);
+    secure.get(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    EVENTUALLY_TRUE(handshakes.entered());
+    EXPECT_FALSE(handshakes.heldOnTheEventLoopsThread());
+
+    HttpSocket poll;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &poll, [&] {
+        if (!poll.isBusy())
+            poll.get(QStringLiteral("127.0.0.1:%1/users").arg(receiver.port()));
+    });
+    tick.start(10);
+    EVENTUALLY_TRUE(receiver.requestCount("/users") >= 5);
+    tick.stop();
+    EXPECT_TRUE(pages.isEmpty()) << "delivered while its handshake was held";
+    EXPECT_EQ(server.requests().size(), 0);
+
+    handshakes.release();
+    EVENTUALLY_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0][3].toByteArray(), QByteArray("/list"));
+}
+
+// A handshake that is costly for real: the server takes no key exchange
+// but the largest finite-field group (8192-bit), as a server that picks a
+// huge Diffie-Hellman modulus does. It completes on its thread and the
+// page comes.
+TEST_F(Https, CostlyKeyExchangeCompletesAndDeliversThePage)
+{
+    const QSslEllipticCurve group = QSslEllipticCurve::fromShortName(QStringLiteral("ffdhe8192"));
+    ASSERT_TRUE(group.isValid());
+    LocalHttpServer server(TestCertificates::secureTest());
+    server.setKeyExchangeGroups({group});
+    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+    const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
+    EXPECT_EQ(outcome.body, QByteArray("/list"));
+}
+
+// Over TLS a connection closed under the reply (no close_notify) may be
+// anyone's cut: a body that ends only with the connection is then an error,
+// never a page. One the server ended with close_notify, one with a length
+// and a chunked one are whole as sent, however the connection ends after.
+TEST_F(Https, BodyThatEndsWithTheConnectionNeedsTheServersCloseNotify)
+{
+    const QByteArray untilClose = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nfirst rows";
+    const QByteArray withLength = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nfirst rows";
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                               "5\r\nfirst\r\n5\r\n rows\r\n0\r\n\r\n";
+    const QByteArray lengthCut = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nfirst rows";
+    const struct {
+        const char *name;
+        QByteArray raw;
+        bool closeUnderTls;
+        std::optional<int> error;
+    } cases[] = {
+        {"no length, closed without close_notify", untilClose, true, HttpSocket::replyCutShortError},
+        {"no length, ended with close_notify", untilClose, false, std::nullopt},
+        {"length, then closed without close_notify", withLength, true, std::nullopt},
+        {"chunked, then closed without close_notify", chunked, true, std::nullopt},
+        {"length cut short", lengthCut, false, HttpSocket::replyCutShortError},
+        {"length cut short without close_notify", lengthCut, true, HttpSocket::replyCutShortError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server(TestCertificates::secureTest());
+        LocalHttpServer::Response response;
+        response.rawReply = c.raw;
+        response.closeUnderTls = c.closeUnderTls;
+        answerEveryRequest(server, response);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.body, c.error ? QByteArray() : QByteArray("first rows"));
+        EVENTUALLY_EQ(server.connectionsEnded(), 1);
     }
 }

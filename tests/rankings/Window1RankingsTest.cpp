@@ -190,6 +190,45 @@ TEST_F(RankingsTab, UntrustedListServerLeavesADebugLineThatSaysWhy)
     }
 }
 
+// A list cut short at 40 % shows none of its rows, and the Debug tab says
+// it was cut short: over https without a length, closed under the TLS
+// connection (no close_notify), and with a length promised and not sent.
+TEST_F(RankingsTab, ListCutShortShowsNoRowsAndSaysSo)
+{
+    const ScopedTestCaTrust trust;
+    const StalledNameServer names;
+    QList<FakeRankingServer::Entry> entries;
+    for (int i = 1; i <= 50; ++i)
+        entries.append({QString::number(i), QStringLiteral("Receiver %1").arg(i),
+                        QStringLiteral("http://r%1.example:8073").arg(i), QString::number(i)});
+    const QByteArray list = FakeRankingServer::listBody(entries);
+    const QByteArray part = list.left(list.size() * 2 / 5);
+    const struct {
+        const char *name;
+        QByteArray raw;
+        bool closeUnderTls;
+        const char *line;
+    } cases[] = {
+        {"no length, closed without close_notify", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + part, true,
+         "Rankings list download failed: the reply was cut short: the connection ended before the whole body came"},
+        {"length promised",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n"
+             + part,
+         false, "Rankings list download failed: the reply was cut short: the connection ended before the whole body came"},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->TextAreaDebug()->clear();
+        FakeRankingServer secure(TestCertificates::secureTest());
+        secure.setRawReply(c.raw, c.closeUnderTls);
+        Window1::setRankingListUrlForTesting(secure.urlFor(QStringLiteral("secure.test")));
+        chooseRankings();
+        EVENTUALLY_EQ(window->TextAreaDebug()->toPlainText().count(QLatin1String(c.line)), 1);
+        EXPECT_EQ(column(0), QStringList({"Getting rankings..."}));
+    }
+}
+
 TEST_F(RankingsTab, EmptyAndUselessRepliesEndInTheirStates)
 {
     open();

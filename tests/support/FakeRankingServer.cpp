@@ -19,6 +19,8 @@ void FakeRankingServer::serve()
         LocalHttpServer::Response response;
         response.body = m_body;
         response.hold = m_hold;
+        response.rawReply = m_rawReply;
+        response.closeUnderTls = m_closeUnderTls;
         return response;
     });
 }

@@ -33,6 +33,14 @@ public:
     void setBody(const QByteArray &body) { m_body = body; }
     // Held requests are never answered, as a list service that hangs.
     void setHold(bool hold) { m_hold = hold; }
+    // Sends raw as the whole answer instead (a reply cut short, say); over
+    // https with closeUnderTls the TCP connection then ends without TLS's
+    // close_notify (see LocalHttpServer::Response).
+    void setRawReply(const QByteArray &raw, bool closeUnderTls)
+    {
+        m_rawReply = raw;
+        m_closeUnderTls = closeUnderTls;
+    }
 
     QString url() const { return m_server.url(path()); }
     // The list's address under a name the test's name lookups answer.
@@ -46,4 +54,6 @@ private:
     LocalHttpServer m_server;
     QByteArray m_body;
     bool m_hold = false;
+    QByteArray m_rawReply;
+    bool m_closeUnderTls = false;
 };

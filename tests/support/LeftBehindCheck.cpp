@@ -7,6 +7,7 @@
 #include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "platform/HostLookup.h"
+#include "platform/TlsThreads.h"
 #include "support/OpenTcpSockets.h"
 #include "support/RecordingNotifier.h"
 #include "support/SettingsReset.h"
@@ -227,8 +228,10 @@ void LeftBehindCheck::OnTestStart(const ::testing::TestInfo &)
 void LeftBehindCheck::OnTestEnd(const ::testing::TestInfo &)
 {
     // Objects the test let go of with deleteLater are gone once the events
-    // that delete them have run.
+    // that delete them have run, here and on the TLS threads, where the
+    // https exchanges close their sockets.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TlsThreads::drain();
     const State after = current();
     const QStringList found = leftBehind(m_before, after);
     for (const QString &thing : found)

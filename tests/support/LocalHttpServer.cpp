@@ -137,6 +137,8 @@ void LocalHttpServer::adopt(qintptr descriptor)
         configuration.setLocalCertificate(m_identity->certificate);
         configuration.setPrivateKey(m_identity->key);
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!m_groups.isEmpty())
+            configuration.setEllipticCurves(m_groups);
         tls->setSslConfiguration(configuration);
         tls->startServerEncryption();
     }
@@ -168,8 +170,11 @@ void LocalHttpServer::serve(QTcpSocket *connection)
         return;
     if (!response.rawReply.isEmpty()) {
         connection->write(response.rawReply);
+        auto *tls = qobject_cast<QSslSocket *>(connection);
         if (!response.endless.isEmpty())
             sendEndlessly(connection, response.endless);
+        else if (response.closeUnderTls && tls)
+            closeUnderTls(tls);
         else
             connection->disconnectFromHost();
         return;
@@ -204,4 +209,18 @@ void LocalHttpServer::sendEndlessly(QTcpSocket *connection, const QByteArray &en
     else
         connect(connection, &QTcpSocket::bytesWritten, connection, topUp);
     topUp();
+}
+
+void LocalHttpServer::closeUnderTls(QSslSocket *connection)
+{
+    // Only once every encrypted byte has gone to the system, so that the
+    // client gets the whole of what was written and then the bare close.
+    const auto closeWhenSent = [connection] {
+        if (connection->bytesToWrite() + connection->encryptedBytesToWrite() > 0)
+            return;
+        QObject::disconnect(connection, &QSslSocket::encryptedBytesWritten, connection, nullptr);
+        ::shutdown(int(connection->socketDescriptor()), SHUT_WR);
+    };
+    connect(connection, &QSslSocket::encryptedBytesWritten, connection, closeWhenSent);
+    closeWhenSent();
 }

@@ -4,9 +4,12 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslEllipticCurve>
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
+
+class QSslSocket;
 
 #include "support/SlowLink.h"
 
@@ -53,6 +56,10 @@ public:
         QByteArray endless;
         // Head and half the body at once, then a stall (see SlowLink).
         std::optional<SlowLink> slowLink;
+        // Once rawReply has gone out, the TCP connection is closed under
+        // the TLS one, without its close_notify: as an attacker or a broken
+        // middlebox cuts a reply. Otherwise an https reply ends with it.
+        bool closeUnderTls = false;
     };
     using Handler = std::function<Response(const Request &)>;
     struct TlsIdentity
@@ -66,6 +73,10 @@ public:
     ~LocalHttpServer() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // The only key exchange groups the https handshake accepts (empty: the
+    // library's own choice); a finite-field group such as ffdhe8192 makes
+    // each handshake cost both sides what a huge Diffie-Hellman modulus does.
+    void setKeyExchangeGroups(const QList<QSslEllipticCurve> &groups) { m_groups = groups; }
     quint16 port() const;
     // "127.0.0.1:port" + path, with no scheme: how the program names receivers.
     QString address(const QString &path = {}) const;
@@ -89,9 +100,11 @@ private:
     void adopt(qintptr descriptor);
     void serve(QTcpSocket *connection);
     static void sendEndlessly(QTcpSocket *connection, const QByteArray &endless);
+    static void closeUnderTls(QSslSocket *connection);
 
     std::unique_ptr<Listener> m_server;
     std::optional<TlsIdentity> m_identity;
+    QList<QSslEllipticCurve> m_groups;
     Handler m_handler;
     QList<Request> m_requests;
     QList<QByteArray> m_serverNames;
