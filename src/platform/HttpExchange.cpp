@@ -86,9 +86,14 @@ int HttpExchange::networkErrorFor(QAbstractSocket::SocketError error)
     }
 }
 
+bool HttpExchange::isSecure(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https");
+}
+
 int HttpExchange::defaultPort(const QUrl &url)
 {
-    return url.scheme() == QLatin1String("https") ? 443 : 80;
+    return isSecure(url) ? 443 : 80;
 }
 
 HttpExchange::HttpExchange(const QUrl &url, qint64 maxBodySize, int descriptor)
@@ -119,11 +124,6 @@ void HttpExchange::abandon()
     deleteLater();
 }
 
-bool HttpExchange::isSecure() const
-{
-    return m_url.scheme() == QLatin1String("https");
-}
-
 void HttpExchange::start()
 {
     makeSocket();
@@ -141,7 +141,7 @@ void HttpExchange::start()
 
 void HttpExchange::makeSocket()
 {
-    if (isSecure()) {
+    if (isSecure(m_url)) {
         auto tls = std::make_unique<QSslSocket>();
         // The name the certificate must carry and the handshake sends: the
         // URL's, never the address connected to.

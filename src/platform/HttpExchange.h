@@ -68,6 +68,8 @@ public:
 
     // The request's error code (QNetworkReply's kind) for a socket's error.
     static int networkErrorFor(QAbstractSocket::SocketError error);
+    // Whether url is fetched over TLS.
+    static bool isSecure(const QUrl &url);
     // The port a URL without one names: 443 for https, else 80.
     static int defaultPort(const QUrl &url);
 
@@ -82,7 +84,6 @@ signals:
     void failed(int code, const QString &detail);
 
 private:
-    bool isSecure() const;
     void makeSocket();
     void startHandshake();
     void sendRequest();

@@ -36,7 +36,7 @@ void HttpRequest::cancel()
 
 bool HttpRequest::isSecure() const
 {
-    return m_url.scheme() == QLatin1String("https");
+    return HttpExchange::isSecure(m_url);
 }
 
 void HttpRequest::start()
