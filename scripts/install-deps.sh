@@ -14,6 +14,9 @@ packages=(
   # libcrypto.so.3 when the first TLS socket is made, and checks servers
   # against the system's certificate store in /etc/ssl/certs.
   libssl3 ca-certificates
+  # The tests' own TLS servers use OpenSSL directly, for what Qt's server
+  # side cannot do (ask for a second handshake, hold a closed connection).
+  libssl-dev
   libgtest-dev googletest libbenchmark-dev
   # absl::flat_hash_map keeps the usage sums.
   libabsl-dev

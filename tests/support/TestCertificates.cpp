@@ -4,13 +4,7 @@
 
 namespace {
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(TARNWICK_TLS_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The TLS fixture %s cannot be read", qPrintable(file.fileName()));
-    return file.readAll();
-}
+using TestCertificates::fixture;
 
 LocalHttpServer::TlsIdentity identity(const char *certificate, const char *key)
 {
@@ -20,6 +14,14 @@ LocalHttpServer::TlsIdentity identity(const char *certificate, const char *key)
 } // namespace
 
 namespace TestCertificates {
+
+QByteArray fixture(const char *fileName)
+{
+    QFile file(QStringLiteral(TARNWICK_TLS_FIXTURES "/") + QLatin1String(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The TLS fixture %s cannot be read", qPrintable(file.fileName()));
+    return file.readAll();
+}
 
 QSslCertificate authority()
 {

@@ -9,6 +9,9 @@
 // server can take.
 namespace TestCertificates {
 
+// The bytes of a file in tests/support/tls.
+QByteArray fixture(const char *fileName);
+
 // Trusted only where ScopedTestCaTrust is in force.
 QSslCertificate authority();
 // Issued by the authority for secure.test and *.secure.test.

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// An https server on 127.0.0.1 that speaks through OpenSSL directly, on
+// threads of its own, for what Qt's server side cannot do: offer nothing
+// but finite-field Diffie-Hellman in TLS 1.2, ask the client for a second
+// handshake after its request, or send close_notify and then keep the TCP
+// connection open, as some TLS stacks do until the client's own comes.
+//
+// Each connection has a thread; every wait polls a stop signal, so the
+// destructor ends and joins them all and closes every socket.
+//
+//   OpenSslServer::Options options;
+//   options.identity = OpenSslServer::fixtureIdentity("rsa-server");
+//   options.cipherList = "DHE-RSA-AES128-GCM-SHA256";
+//   options.tls12Only = true;
+//   OpenSslServer server(options);
+//   socket.get(server.urlFor("secure.test", "/users"));
+class OpenSslServer
+{
+public:
+    struct Identity
+    {
+        // The server's certificate first, then the intermediates it sends.
+        QByteArray certificateChainPem;
+        QByteArray keyPem;
+    };
+    // The reply for a request's head (request line and headers, without the
+    // blank line), sent as it is.
+    using Handler = std::function<QByteArray(const QByteArray &requestHead)>;
+    enum class Ending {
+        // close_notify, then the TCP close.
+        Close,
+        // close_notify, then the connection held open until the client ends it.
+        CloseNotifyThenHold,
+    };
+
+    struct Options
+    {
+        Identity identity;
+        bool tls12Only = false;
+        // OpenSSL's syntax; empty: the library's defaults.
+        QByteArray cipherList;
+        QByteArray groups;
+        // Diffie-Hellman parameters (PEM) for the DHE suites; empty: OpenSSL's
+        // own, sized to the certificate's key.
+        QByteArray dhParametersPem;
+        Handler handler;
+        Ending ending = Ending::Close;
+        // After the request: how many times the server asks for a new
+        // handshake (a HelloRequest, TLS 1.2 only) and waits for it before
+        // it replies; -1: for as long as the client goes along.
+        int renegotiations = 0;
+        std::chrono::milliseconds renegotiationInterval{0};
+    };
+
+    explicit OpenSslServer(Options options);
+    ~OpenSslServer();
+    OpenSslServer(const OpenSslServer &) = delete;
+    OpenSslServer &operator=(const OpenSslServer &) = delete;
+
+    // The identity in tests/support/tls/<name>.pem and <name>.key.
+    static Identity fixtureIdentity(const char *name);
+
+    quint16 port() const { return m_port; }
+    // "https://" host ":" port path, for a name the test's lookups answer.
+    QString urlFor(const QString &host, const QString &path = {}) const;
+
+    // Handshakes the client started (its hellos) and completed (its
+    // Finished messages), the first and any renegotiated.
+    int handshakesStarted() const { return m_handshakesStarted; }
+    int handshakes() const { return m_handshakes; }
+    int connections() const { return m_connections; }
+    // Connections whose handshake failed.
+    int failedHandshakes() const { return m_failedHandshakes; }
+    // Replies written whole.
+    int replies() const { return m_replies; }
+    // Connections the client closed while the server held them open.
+    int closedByClient() const { return m_closedByClient; }
+
+private:
+    struct Context;
+    class Connection;
+
+    void acceptLoop();
+
+    const Options m_options;
+    std::unique_ptr<Context> m_context;
+    int m_listener = -1;
+    int m_stop = -1; // an eventfd, readable once the server stops
+    quint16 m_port = 0;
+    std::atomic<int> m_handshakesStarted{0};
+    std::atomic<int> m_handshakes{0};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_failedHandshakes{0};
+    std::atomic<int> m_replies{0};
+    std::atomic<int> m_closedByClient{0};
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
+};
