@@ -3,8 +3,8 @@
 #include "platform/CertificateNames.h"
 #include "platform/ConnectionRace.h"
 #include "platform/HttpSocket.h"
+#include "platform/TlsOffer.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QNetworkReply>
 #include <QSslSocket>
@@ -36,17 +36,6 @@ QByteArray requestHead(const QUrl &url)
         host += ':' + QByteArray::number(url.port());
     return "GET " + target + " HTTP/1.1\r\nHost: " + host
         + "\r\nConnection: close\r\nAccept: */*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
-}
-
-// Qt reports a received close_notify and a bare TCP close alike, as
-// RemoteHostClosedError; only the text tells them apart. The TLS backend
-// sets it with QSslSocket::tr, so the same call gives the same text in
-// whatever language the program runs, and a bare close carries the plain
-// socket's own text. Asking OpenSSL itself (SSL_get_shutdown) would mean
-// linking the TLS library into the program at start-up.
-bool isCloseNotify(const QSslSocket &tls)
-{
-    return tls.errorString() == QCoreApplication::translate("QSslSocket", "The TLS/SSL connection has been closed");
 }
 
 struct HandshakeHook
@@ -148,8 +137,14 @@ void HttpExchange::makeSocket()
         tls->setPeerVerifyName(m_url.host());
         tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
         tls->setPeerVerifyDepth(maxIntermediates);
+        tls->setSslConfiguration(TlsOffer::restricted(tls->sslConfiguration()));
         connect(tls.get(), &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         connect(tls.get(), &QSslSocket::sslErrors, this, &HttpExchange::noteTlsErrors);
+        connect(tls.get(), &QSslSocket::alertReceived, this, &HttpExchange::alertReceived);
+        connect(tls.get(), &QSslSocket::alertSent, this,
+                [this](QSsl::AlertLevel, QSsl::AlertType type) { alertSent(type); });
+        connect(tls.get(), &QSslSocket::bytesWritten, this, &HttpExchange::requestBytesWritten);
+        connect(tls.get(), &QSslSocket::encryptedBytesWritten, this, &HttpExchange::encryptedBytesWritten);
         m_tls = tls.get();
         m_socket = std::move(tls);
     } else {
@@ -184,7 +179,9 @@ void HttpExchange::sendRequest()
         fail(QNetworkReply::SslHandshakeFailedError, refusal);
         return;
     }
-    m_socket->write(requestHead(m_url));
+    const QByteArray head = requestHead(m_url);
+    m_requestBytesLeft = head.size();
+    m_socket->write(head);
 }
 
 void HttpExchange::readAvailable()
@@ -210,15 +207,101 @@ void HttpExchange::continueReading()
 
 void HttpExchange::peerClosed()
 {
-    if (m_delivered)
+    // A bare TCP close may be anyone's cut; over TLS only the server's
+    // close_notify says the body is whole.
+    endInput(!m_tls || m_closeAnnounced ? HttpResponseReader::InputEnd::Clean
+                                        : HttpResponseReader::InputEnd::Unannounced);
+}
+
+void HttpExchange::endInput(HttpResponseReader::InputEnd end)
+{
+    if (m_delivered || m_inputEnded)
         return;
+    m_inputEnded = true;
     // At most the read buffer's worth: the reader parses it in slices and
-    // takes the close once it is through.
+    // takes the end once it is through.
     m_reader.feed(m_socket->readAll());
-    const bool announced = !m_tls || m_closeAnnounced;
-    m_reader.finishInput(announced ? HttpResponseReader::InputEnd::Clean
-                                   : HttpResponseReader::InputEnd::Unannounced);
+    m_reader.finishInput(end);
     afterWork();
+}
+
+// Both alert signals come from inside the TLS library's read or write, where
+// the socket must not be closed: what they start runs from the event loop.
+void HttpExchange::alertReceived(QSsl::AlertLevel level, QSsl::AlertType type)
+{
+    if (type == QSsl::AlertType::CloseNotify) {
+        // The server has sent everything: a body without a length ends
+        // here, whether or not the server then waits for the client's own
+        // close_notify before it closes the connection.
+        m_closeAnnounced = true;
+        QMetaObject::invokeMethod(
+            this, [this] { endInput(HttpResponseReader::InputEnd::Clean); }, Qt::QueuedConnection);
+    } else if (level == QSsl::AlertLevel::Fatal && !m_tls->isEncrypted()) {
+        m_handshakeAlert = type;
+    }
+}
+
+void HttpExchange::alertSent(QSsl::AlertType)
+{
+    m_alertSent = true;
+}
+
+// TLS 1.2 lets a server ask for a new handshake (a HelloRequest) whenever it
+// likes, each as dear as the first, and the TLS library makes it unasked;
+// Qt gives no way to turn that off (OpenSSL's NoRenegotiation takes a
+// client's configuration command that Qt does not send). What shows it is
+// the client's own traffic: once its request is out, a client that only
+// reads sends nothing more over TLS 1.2 but alerts and the hello of a new
+// handshake. That hello ends the exchange as the socket sends it, before the
+// server's answer can come; TLS 1.3 has no renegotiation, and its key
+// updates are sent the same way, so it is left alone.
+void HttpExchange::requestBytesWritten(qint64 bytes)
+{
+    m_requestBytesLeft -= bytes;
+    if (m_requestBytesLeft > 0)
+        return;
+    // The request's record reaches the plain socket's buffer after this
+    // signal, within the same call of the TLS socket.
+    QMetaObject::invokeMethod(
+        this, [this] { m_sentWithRequest = m_encryptedWritten + m_tls->encryptedBytesToWrite(); },
+        Qt::QueuedConnection);
+}
+
+void HttpExchange::encryptedBytesWritten(qint64 bytes)
+{
+    m_encryptedWritten += bytes;
+    if (!m_sentWithRequest || m_encryptedWritten <= *m_sentWithRequest || m_alertSent || m_renegotiationRefused
+        || m_tls->sessionProtocol() == QSsl::TlsV1_3)
+        return;
+    m_renegotiationRefused = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_delivered)
+                fail(QNetworkReply::SslHandshakeFailedError, renegotiationRefusal());
+        },
+        Qt::QueuedConnection);
+}
+
+QString HttpExchange::renegotiationRefusal()
+{
+    return QStringLiteral("The server asked for a second handshake on the connection, which is refused");
+}
+
+QString HttpExchange::failureDetail() const
+{
+    if (m_renegotiationRefused)
+        return renegotiationRefusal();
+    if (!m_tlsErrors.isEmpty())
+        return m_tlsErrors.join(QLatin1String("; "));
+    // What a server says that shares no key exchange or cipher with the
+    // client, such as one that offers only finite-field Diffie-Hellman.
+    if (m_handshakeAlert == QSsl::AlertType::HandshakeFailure
+        || m_handshakeAlert == QSsl::AlertType::InsufficientSecurity)
+        return QStringLiteral("The server accepts none of the key exchanges and ciphers offered "
+                              "(finite-field Diffie-Hellman is not offered): ")
+            + m_socket->errorString();
+    return m_socket->errorString();
 }
 
 void HttpExchange::afterWork()
@@ -246,17 +329,12 @@ void HttpExchange::noteTlsErrors(const QList<QSslError> &errors)
 void HttpExchange::socketFailed(QAbstractSocket::SocketError error)
 {
     // A close is the end of a body that has no length; disconnected follows.
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        if (m_tls && isCloseNotify(*m_tls))
-            m_closeAnnounced = true;
+    if (error == QAbstractSocket::RemoteHostClosedError || m_delivered)
         return;
-    }
-    if (m_delivered)
-        return;
-    QString detail;
-    if (isTlsError(error))
-        detail = m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(QLatin1String("; "));
-    fail(networkErrorFor(error), detail);
+    if (m_renegotiationRefused || isTlsError(error))
+        fail(QNetworkReply::SslHandshakeFailedError, failureDetail());
+    else
+        fail(networkErrorFor(error));
 }
 
 void HttpExchange::deliverIfDone()

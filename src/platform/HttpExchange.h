@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QObject>
+#include <QSsl>
 #include <QSslError>
 #include <QStringList>
 #include <QTcpSocket>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSslSocket;
 
@@ -27,10 +29,13 @@ class QSslSocket;
 // Over https the certificate must carry the URL's host, which is also the
 // name sent in the handshake (SNI), and is checked against the trusted
 // certificates of Qt's default configuration, its names matched as
-// CertificateNames matches them. A certificate that is not
-// accepted, or a handshake that fails, ends the exchange as an error
-// (QNetworkReply::SslHandshakeFailedError) whose detail gives the TLS
-// library's reasons; nothing is ever accepted in spite of them.
+// CertificateNames matches them. The client offers what TlsOffer lets it.
+// A certificate that is not accepted, a handshake that fails or a server's
+// request for a second handshake ends the exchange as an error
+// (QNetworkReply::SslHandshakeFailedError) whose detail gives the reasons,
+// in the TLS library's words where it has them; nothing is ever accepted
+// in spite of them. A body that ends with the connection ends when the
+// server's close_notify alert comes.
 //
 // It emits one of its signals once, and then closes its connection. Its
 // owner lets it go with abandon(); the descriptor is closed then if start()
@@ -90,6 +95,13 @@ private:
     void readAvailable();
     void continueReading();
     void peerClosed();
+    void endInput(HttpResponseReader::InputEnd end);
+    void alertReceived(QSsl::AlertLevel level, QSsl::AlertType type);
+    void alertSent(QSsl::AlertType type);
+    void requestBytesWritten(qint64 bytes);
+    void encryptedBytesWritten(qint64 bytes);
+    static QString renegotiationRefusal();
+    QString failureDetail() const;
     void socketFailed(QAbstractSocket::SocketError error);
     void noteTlsErrors(const QList<QSslError> &errors);
     void afterWork();
@@ -107,6 +119,17 @@ private:
     QStringList m_tlsErrors;
     // The TLS peer said it had sent everything (close_notify).
     bool m_closeAnnounced = false;
+    bool m_inputEnded = false;
+    // A fatal alert the server sent during the handshake.
+    std::optional<QSsl::AlertType> m_handshakeAlert;
+    bool m_renegotiationRefused = false;
+    // What tells a second handshake over TLS 1.2: the request's bytes not
+    // yet encrypted, the encrypted bytes sent, and how many of those carried
+    // the handshake and the request.
+    qint64 m_requestBytesLeft = 0;
+    qint64 m_encryptedWritten = 0;
+    std::optional<qint64> m_sentWithRequest;
+    bool m_alertSent = false;
     bool m_delivered = false;
     bool m_continueQueued = false;
 };

@@ -6,6 +6,7 @@
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
 #include "support/LocalHttpServer.h"
+#include "support/OpenSslServer.h"
 #include "support/RoundTrip.h"
 #include "support/ScopedTestCaTrust.h"
 #include "support/StalledNameServer.h"
@@ -370,20 +371,131 @@ TEST_F(Https, HandshakeHeldOnItsThreadLeavesTheEventLoopFree)
     EXPECT_EQ(pages[0][3].toByteArray(), QByteArray("/list"));
 }
 
-// A handshake that is costly for real: the server takes no key exchange
-// but the largest finite-field group (8192-bit), as a server that picks a
-// huge Diffie-Hellman modulus does. It completes on its thread and the
-// page comes.
-TEST_F(Https, CostlyKeyExchangeCompletesAndDeliversThePage)
+// A server that takes nothing but finite-field Diffie-Hellman chooses what
+// each handshake costs the client: with its largest group (8192 bits) in
+// TLS 1.3, or with a modulus of its own in TLS 1.2's DHE suites. Neither is
+// offered, so the handshake fails at once, nothing is asked, and the error
+// says why.
+TEST_F(Https, ServerThatTakesOnlyFiniteFieldDiffieHellmanIsRefused)
 {
-    const QSslEllipticCurve group = QSslEllipticCurve::fromShortName(QStringLiteral("ffdhe8192"));
-    ASSERT_TRUE(group.isValid());
-    LocalHttpServer server(TestCertificates::secureTest());
-    server.setKeyExchangeGroups({group});
-    server.setHandler([](const LocalHttpServer::Request &r) { return LocalHttpServer::Response{200, r.target}; });
+    const QSslEllipticCurve ffdhe8192 = QSslEllipticCurve::fromShortName(QStringLiteral("ffdhe8192"));
+    ASSERT_TRUE(ffdhe8192.isValid());
+    LocalHttpServer tls13(TestCertificates::secureTest());
+    tls13.setKeyExchangeGroups({ffdhe8192});
+    const Outcome refused13 = fetch(tls13.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    EXPECT_EQ(refused13.error, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_TRUE(refused13.detail.contains(QLatin1String("finite-field Diffie-Hellman is not offered")))
+        << refused13.detail.toStdString();
+    EXPECT_TRUE(tls13.requests().isEmpty());
+
+    OpenSslServer::Options options;
+    options.identity = OpenSslServer::fixtureIdentity("rsa-server");
+    options.tls12Only = true;
+    options.cipherList = "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
+    options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
+    const OpenSslServer tls12(options);
+    const Outcome refused12 = fetch(tls12.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    EXPECT_EQ(refused12.error, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_TRUE(refused12.detail.contains(QLatin1String("finite-field Diffie-Hellman is not offered")))
+        << refused12.detail.toStdString();
+    EVENTUALLY_EQ(tls12.failedHandshakes(), 1);
+    EXPECT_EQ(tls12.handshakes(), 0);
+    EXPECT_EQ(tls12.replies(), 0);
+}
+
+// Every key exchange a current browser reaches a server with is still
+// served: elliptic-curve Diffie-Hellman on each group offered, in TLS 1.3
+// and 1.2, and RSA key transport.
+TEST_F(Https, ServersCurrentBrowsersReachAreServed)
+{
+    const struct {
+        const char *identity;
+        bool tls12Only;
+        const char *ciphers;
+        const char *groups;
+    } cases[] = {
+        {"server", false, "", "X25519"},
+        {"server", false, "", "P-256"},
+        {"server", false, "", "P-384"},
+        {"server", false, "", "P-521"},
+        {"server", true, "ECDHE-ECDSA-AES128-GCM-SHA256", "X25519"},
+        {"rsa-server", true, "ECDHE-RSA-AES256-GCM-SHA384", "P-256"},
+        {"rsa-server", true, "AES128-GCM-SHA256", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.identity) + " " + c.ciphers + " " + c.groups);
+        OpenSslServer::Options options;
+        options.identity = OpenSslServer::fixtureIdentity(c.identity);
+        options.tls12Only = c.tls12Only;
+        options.cipherList = c.ciphers;
+        options.groups = c.groups;
+        options.handler = [](const QByteArray &head) {
+            const QByteArray target = head.split(' ').value(1);
+            return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(target.size()) + "\r\n\r\n" + target;
+        };
+        const OpenSslServer server(options);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+        EXPECT_FALSE(outcome.error) << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.body, QByteArray("/list"));
+    }
+}
+
+// TLS 1.2 lets a server ask for a new handshake whenever it likes, each as
+// dear as the first. The client never makes one: the request ends the
+// exchange, with its reason, and only the first handshake is ever complete.
+TEST_F(Https, ServersRequestForASecondHandshakeIsRefused)
+{
+    OpenSslServer::Options options;
+    options.identity = OpenSslServer::fixtureIdentity("server");
+    options.tls12Only = true;
+    options.renegotiations = 3;
+    options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
+    const OpenSslServer server(options);
+    const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/status")));
+    EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_EQ(outcome.detail, QStringLiteral("The server asked for a second handshake on the connection, which is refused"));
+    EXPECT_EQ(server.handshakes(), 1);
+    EXPECT_EQ(server.replies(), 0);
+}
+
+// A server may send its close_notify and then wait for the client's before
+// it closes the connection. A body without a length is whole at the
+// close_notify: it is delivered then, and the client ends the connection.
+TEST_F(Https, BodyEndsAtTheServersCloseNotifyThoughTheConnectionStaysOpen)
+{
+    OpenSslServer::Options options;
+    options.identity = OpenSslServer::fixtureIdentity("server");
+    options.ending = OpenSslServer::Ending::CloseNotifyThenHold;
+    options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nfirst rows"); };
+    const OpenSslServer server(options);
     const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
-    ASSERT_FALSE(outcome.error) << *outcome.error << " " << outcome.detail.toStdString();
-    EXPECT_EQ(outcome.body, QByteArray("/list"));
+    EXPECT_FALSE(outcome.error) << outcome.detail.toStdString();
+    EXPECT_EQ(outcome.body, QByteArray("first rows"));
+    EVENTUALLY_EQ(server.closedByClient(), 1);
+}
+
+// A chain with more intermediate certificates than any real one is refused
+// while it is built, whoever issued it; one at the bound is served.
+TEST_F(Https, ChainLongerThanTheBoundIsRefused)
+{
+    // The fixtures chain-5 and chain-6 stand on either side of the bound.
+    ASSERT_EQ(HttpExchange::maxIntermediates, 5);
+    const auto serve = [](const char *chain) {
+        OpenSslServer::Options options;
+        options.identity = OpenSslServer::fixtureIdentity(chain);
+        options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
+        return options;
+    };
+    const OpenSslServer atTheBound(serve("chain-5"));
+    const Outcome served = fetch(atTheBound.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    EXPECT_FALSE(served.error) << served.detail.toStdString();
+    EXPECT_EQ(served.body, QByteArray("ok"));
+
+    const OpenSslServer overTheBound(serve("chain-6"));
+    const Outcome refused = fetch(overTheBound.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+    EXPECT_EQ(refused.error, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_FALSE(refused.detail.isEmpty());
+    EXPECT_EQ(overTheBound.replies(), 0);
 }
 
 // Over TLS a connection closed under the reply (no close_notify) may be
