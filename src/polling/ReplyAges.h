@@ -17,6 +17,9 @@ class ReplyAges
 {
 public:
     using Clock = std::chrono::steady_clock;
+    // A clock that a clock setting can move would report a receiver that
+    // answers every poll as silent, or a silent one as answering.
+    static_assert(Clock::is_steady, "reply ages are measured on a steady clock");
 
     // A slot outside the receiver slots is not noted: it has no sockets to answer on.
     void noteReply(qint64 slot, Clock::time_point at);
