@@ -80,6 +80,16 @@ bool HttpExchange::isSecure(const QUrl &url)
     return url.scheme() == QLatin1String("https");
 }
 
+bool HttpExchange::isWebUrl(const QUrl &url)
+{
+    return isWebScheme(url.scheme());
+}
+
+bool HttpExchange::isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 int HttpExchange::defaultPort(const QUrl &url)
 {
     return isSecure(url) ? 443 : 80;

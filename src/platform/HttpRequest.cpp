@@ -48,7 +48,7 @@ void HttpRequest::start()
         failLater(HttpSocket::invalidUrlError);
         return;
     }
-    if (m_url.scheme() != QLatin1String("http") && !isSecure()) {
+    if (!HttpExchange::isWebUrl(m_url)) {
         failLater(QNetworkReply::ProtocolUnknownError);
         return;
     }

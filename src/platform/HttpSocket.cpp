@@ -1,5 +1,6 @@
 #include "platform/HttpSocket.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/HttpRequest.h"
 
 #include <QNetworkReply>
@@ -66,12 +67,10 @@ bool HttpSocket::followRedirect(const QUrl &from, int statusCode, const Headers 
         return false;
     const QByteArray location = HttpResponseReader::headerIn(headers, "Location");
     const QUrl next = from.resolved(QUrl::fromEncoded(location));
-    const QString scheme = next.scheme();
-    if (location.isEmpty() || !next.isValid()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (location.isEmpty() || !next.isValid() || !HttpExchange::isWebUrl(next))
         return false;
     // What was asked for over TLS is never fetched in the clear.
-    if (from.scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
+    if (HttpExchange::isSecure(from) && !HttpExchange::isSecure(next)) {
         fail(QNetworkReply::InsecureRedirectError);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "rankings/WebAddress.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/HttpSocket.h"
 
 #include <QRegularExpression>
@@ -25,7 +26,7 @@ bool isWebAddress(const QString &address)
         return false;
     const QString text = address.trimmed();
     const QString scheme = explicitScheme(text);
-    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!scheme.isEmpty() && !HttpExchange::isWebScheme(scheme))
         return false;
     // A text the URL parser rejects still goes on when it names a host: the
     // request then fails as any unreachable receiver does.
