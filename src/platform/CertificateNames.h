@@ -7,14 +7,16 @@
 
 class QSslCertificate;
 
-// Whether a server's certificate was issued for the host a URL names, as
-// browsers decide it. Qt's own check takes the common name first, so it
-// accepted a certificate whose alternative names say it is for another host,
-// and an address written as a name (DNS:127.0.0.1) for that address. Here a
-// certificate that has alternative names is matched by them alone, an
-// address only by an address entry; a certificate with none is matched by
-// its common name, as before. A '*' matches as it did under Qt's check: once,
-// at the end of the leftmost of at least three labels, never in an
+// Whether a server's certificate was issued for the host a URL names. Qt's
+// own check takes the common name first, so it accepted a certificate whose
+// alternative names say it is for another host, and an address written as
+// a name (DNS:127.0.0.1) for that address. Here, as browsers decide it, a
+// certificate that has alternative names is matched by them alone, and an
+// address only by an address entry. Two rules stay Qt's, where browsers are
+// stricter: a certificate without alternative names is matched by its
+// common name for a host name, so that the older receivers' certificates
+// still serve; and a '*' matches once, at the end of the leftmost of at
+// least three labels (browsers take it only as a whole label), never in an
 // international (xn--) label, never for an address.
 //
 // Holds copies of the names only: a check on any thread touches nothing

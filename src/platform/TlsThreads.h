@@ -4,18 +4,22 @@
 
 class QObject;
 
-// The few threads https exchanges run on, so that no TLS work a peer can
-// make long (a handshake with a huge Diffie-Hellman modulus, a chain of
-// costly signatures to check) runs on the thread of the event loop that
-// polls the receivers and takes the quit.
+// The few threads https exchanges run on, so that the TLS work of a
+// handshake (the key exchange, the certificate chain's signatures) never
+// runs on the thread of the event loop that polls the receivers and takes
+// the quit.
 //
 // The threads are started on the first https request, so that loading the
 // TLS library stays off start-up's way; each exchange goes to the thread
-// with the fewest exchanges. threadCount is enough: a request runs one
-// exchange at a time, so a hostile receiver holds at most its two sockets'
-// exchanges (the users page and the status page), leaving the others free
-// for the downloads and the other https receivers; and an exchange that
-// waits behind a busy one is only late, the event loop is never held.
+// with the fewest exchanges. threadCount is enough because what a server can
+// make one connection cost is bounded: no finite-field Diffie-Hellman and no
+// second handshake (TlsOffer, HttpExchange), and a chain of at most
+// HttpExchange::maxIntermediates certificates, whose signatures cost a few
+// milliseconds each however the server picks its keys (about 6 ms for the
+// dearest, a 3,072-bit key with as long a public exponent). A hostile
+// receiver polled every second then holds a thread for well under a tenth
+// of the time; an exchange that waits behind a busy one is only late, and
+// the event loop is never held.
 //
 // A thread may be inside a single computation that cannot be interrupted
 // when the program quits. stop() waits for the threads at most a short
