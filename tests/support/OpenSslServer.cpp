@@ -137,16 +137,22 @@ private:
             const int result = op();
             if (result > 0)
                 return true;
-            const int error = SSL_get_error(m_ssl, result);
-            if (error == SSL_ERROR_WANT_READ) {
-                if (!waitFor(POLLIN))
-                    return false;
-            } else if (error == SSL_ERROR_WANT_WRITE) {
-                if (!waitFor(POLLOUT))
-                    return false;
-            } else {
+            if (!waitAfter(result))
                 return false;
-            }
+        }
+    }
+
+    // After a call that returned result: waits for what it wants to go on;
+    // false on an error, the stop or the bound.
+    bool waitAfter(int result)
+    {
+        switch (SSL_get_error(m_ssl, result)) {
+        case SSL_ERROR_WANT_READ:
+            return waitFor(POLLIN);
+        case SSL_ERROR_WANT_WRITE:
+            return waitFor(POLLOUT);
+        default:
+            return false;
         }
     }
 
@@ -181,7 +187,9 @@ private:
                 return false;
             std::array<char, 4096> ignored;
             while (SSL_renegotiate_pending(m_ssl)) {
-                if (!drive([&] { return SSL_read(m_ssl, ignored.data(), int(ignored.size())); }))
+                ERR_clear_error();
+                const int result = SSL_read(m_ssl, ignored.data(), int(ignored.size()));
+                if (result <= 0 && SSL_renegotiate_pending(m_ssl) && !waitAfter(result))
                     return false;
             }
         }
