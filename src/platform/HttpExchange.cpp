@@ -142,12 +142,13 @@ void HttpExchange::makeSocket()
 {
     if (isSecure(m_url)) {
         auto tls = std::make_unique<QSslSocket>();
+        // First: it replaces the whole configuration, the settings below included.
+        tls->setSslConfiguration(TlsOffer::restricted(tls->sslConfiguration()));
         // The name the certificate must carry and the handshake sends: the
         // URL's, never the address connected to.
         tls->setPeerVerifyName(m_url.host());
         tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
         tls->setPeerVerifyDepth(maxIntermediates);
-        tls->setSslConfiguration(TlsOffer::restricted(tls->sslConfiguration()));
         connect(tls.get(), &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         connect(tls.get(), &QSslSocket::sslErrors, this, &HttpExchange::noteTlsErrors);
         connect(tls.get(), &QSslSocket::alertReceived, this, &HttpExchange::alertReceived);
