@@ -330,7 +330,15 @@ void HttpExchange::noteTlsErrors(const QList<QSslError> &errors)
 {
     // Not ignored: the socket ends the handshake once this returns. Each
     // reason once, however long the certificate chain.
+    // OpenSSL's "chain too long" has no QSslError of its own: Qt calls it
+    // "Unknown error". The chain the server sent says what it was.
+    const bool overlong = m_tls->peerCertificateChain().size() > maxIntermediates + 1;
+    if (overlong)
+        m_tlsErrors.append(QStringLiteral("The certificate chain has more than %1 intermediate certificates")
+                               .arg(maxIntermediates));
     for (const QSslError &error : errors) {
+        if (overlong && error.error() == QSslError::UnspecifiedError)
+            continue;
         const QString reason = error.errorString();
         if (!m_tlsErrors.contains(reason))
             m_tlsErrors.append(reason);

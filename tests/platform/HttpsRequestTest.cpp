@@ -494,7 +494,9 @@ TEST_F(Https, ChainLongerThanTheBoundIsRefused)
     const OpenSslServer overTheBound(serve("chain-6"));
     const Outcome refused = fetch(overTheBound.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
     EXPECT_EQ(refused.error, QNetworkReply::SslHandshakeFailedError);
-    EXPECT_FALSE(refused.detail.isEmpty());
+    EXPECT_TRUE(refused.detail.startsWith(QLatin1String("The certificate chain has more than 5 intermediate certificates")))
+        << refused.detail.toStdString();
+    EXPECT_FALSE(refused.detail.contains(QLatin1String("Unknown error"))) << refused.detail.toStdString();
     EXPECT_EQ(overTheBound.replies(), 0);
 }
 
