@@ -4,7 +4,11 @@
 # CPU it used and how regularly the well-behaved receivers were polled.
 #
 # SOAK_MINUTES sets the length (default 30; SOAK_SECONDS overrides it).
-# SOAK_CPU pins the program to that processor (see below).
+# SOAK_CPU pins the program to that processor, or to those of a list such as
+# 0-3 or 0,2 (taskset -c; see below). SOAK_REFRESH sets the program's
+# refresh in seconds (default 1; the program's own default is 4).
+# SOAK_THREAD_TIMES=1 prints, at the end, the processor time each of the
+# program's threads used over the measured time, by its name.
 # SOAK_KINDS gives the kinds of the first receivers (see fake-kiwi-farm
 # --help; default: three on a slow link one sending an 8 MB channel list and
 # one whose user name tries to forge tuning records; empty: all
@@ -77,10 +81,18 @@
 # TLS servers that cost a client dearly, answer badly or name another host
 # (see "hostile TLS servers" below): SOAK_TLS_SERVER=dhe-10000,
 # chain-70 or chain-70-trusted makes the run's TLS server one of those;
+# dhe-only, renegotiate-dhe-10000 or renegotiate-cheap makes it a server
+# on OpenSSL itself (tests/tools/openssl-forwarder, built from this
+# checkout) that takes only TLS 1.2 DHE on scripts/tls-dhe-10000.pem, the
+# same asking for a new handshake after each request every
+# SOAK_RENEGOTIATION_MS (default 100) for as long as the client goes
+# along, or ECDHE asking for them with no wait between;
 # SOAK_RANKING_END=cut-no-length, cut-with-length or close-notify ends the
 # ranking list so (SOAK_RANKING_ROWS sets its rows; default 21); receivers
 # of the kind redirect-to go each to an https server of its own whose
-# certificate names it wrongly, the last rightly.
+# certificate names it wrongly, the last rightly; SOAK_REDIRECT_TO picks
+# those servers by number, in turn (default "1 2 3 4"; "4": a receiver
+# polled over https from a well-behaved server, named rightly).
 # SOAK_HOSTS names the receivers' hosts in turn, comma-separated (the last
 # for the rest; default 127.0.0.1).
 # SOAK_CLOCK_STEPS="s:+n s:-n ..." steps the program's wall clock (only its
@@ -97,7 +109,7 @@ receivers=${SOAK_RECEIVERS:-21}
 first_port=${SOAK_FIRST_PORT:-18073}
 build=${SOAK_BUILD_DIR:-build-soak}
 kinds=${SOAK_KINDS-slow,slow,slow,flood,forged}
-refresh=1
+refresh=${SOAK_REFRESH:-1}
 rss_limit_kb=$((300 * 1024))
 
 # SOAK_SKIP_DEPS=1 leaves the package check out (where packages are managed apart).
@@ -123,13 +135,28 @@ fi
 # program beside this one's): it goes on building that checkout's sources,
 # with these options; the program and the tools the run starts come from
 # it, the scripts (name server, TLS servers, key material) from here.
+# The run's services that are programs (openssl-forwarder) come from this
+# checkout's own soak build, whichever program the run measures: another
+# checkout may have none of them. Two runs at once may build one folder:
+# they take turns.
 sources=.
 [[ -e $build/CMakeCache.txt ]] && sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-cmake -S "$sources" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
-  -DTARNWICK_RANKING_URL=http://127.0.0.1:9/ -DTARNWICK_DIRECTORY_URL=http://127.0.0.1:1/public/ \
-  -DTARNWICK_VERSION_SERVER=127.0.0.1 >/dev/null
-cmake --build "$build" -j "${SOAK_JOBS:-$(nproc)}" --target tarnwick fake-kiwi-farm soak-prefs dx-editor-run \
-  ranking-list-run hostile-dx-peer shown-texts-run
+services_build=$PWD/build-soak
+soak_build() {
+  local folder=$1; shift
+  mkdir -p "$folder"
+  (
+    flock 9
+    cmake -S "$sources" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCH=OFF \
+      -DTARNWICK_RANKING_URL=http://127.0.0.1:9/ -DTARNWICK_DIRECTORY_URL=http://127.0.0.1:1/public/ \
+      -DTARNWICK_VERSION_SERVER=127.0.0.1 >/dev/null
+    cmake --build "$folder" -j "${SOAK_JOBS:-$(nproc)}" --target "$@"
+  ) 9> "$folder/.soak-build.lock"
+}
+soak_build "$build" tarnwick fake-kiwi-farm soak-prefs dx-editor-run ranking-list-run hostile-dx-peer shown-texts-run
+case ${SOAK_TLS_SERVER:-} in
+  dhe-only | renegotiate-*) sources=. soak_build "$services_build" openssl-forwarder ;;
+esac
 
 work=$(mktemp -d)
 farm_pid=
@@ -237,6 +264,10 @@ cert_name_servers=(
   "https://cn-only.test:18446|/CN=cn-only.test|subjectAltName=DNS:other-host.test|the name as its common name, another host its only alternative name"
   "https://127.0.0.1:18447|/CN=Tarnwick run server|subjectAltName=IP:127.0.0.1|the address as an IP alternative name: named rightly"
 )
+# SOAK_REDIRECT_TO: the servers above that the run starts, by number.
+chosen_servers=()
+for n in ${SOAK_REDIRECT_TO:-1 2 3 4}; do chosen_servers+=("${cert_name_servers[$((n - 1))]}"); done
+cert_name_servers=("${chosen_servers[@]}")
 # A key and a certificate for it from the run's authority (in $work/tls):
 # file name, subject, an extension line (or none) and the key's kind
 # (openssl req -newkey; default an EC key on P-256).
@@ -344,6 +375,8 @@ if [[ $tls == 1 ]]; then
   server_names="subjectAltName=DNS:ranking.test,DNS:*.redirect.test"
   server=("$work/tls/server.pem" "$work/tls/server.key")
   tls_options=()
+  # When these are given, the run's TLS server is tests/tools/openssl-forwarder.
+  openssl_options=()
   # ---- hostile TLS servers, part 2 of 2 ----
   case ${SOAK_TLS_SERVER:-} in
     dhe-10000)
@@ -357,6 +390,21 @@ if [[ $tls == 1 ]]; then
       [[ $SOAK_TLS_SERVER == chain-70-trusted ]] && cp "$chain/root.pem" "$work/tls/store/" && trust="its root trusted"
       echo "TLS server: a chain of $chain_length intermediates whose keys have public exponents of about" \
         "3,072 bits, $trust" ;;
+    dhe-only | renegotiate-dhe-10000)
+      issue_certificate server /CN=ranking.test "$server_names" rsa:2048
+      openssl_options+=(--tls12-only --ciphers kDHE --dh-params scripts/tls-dhe-10000.pem)
+      what="TLS 1.2 with ephemeral Diffie-Hellman on a 10,000-bit modulus only, no session resumed"
+      if [[ $SOAK_TLS_SERVER == renegotiate-dhe-10000 ]]; then
+        openssl_options+=(--renegotiations -1 --renegotiation-interval-ms "${SOAK_RENEGOTIATION_MS:-100}")
+        what+=", asking for a new handshake every ${SOAK_RENEGOTIATION_MS:-100} ms after each request for as"
+        what+=" long as the client goes along"
+      fi
+      echo "TLS server (OpenSSL): $what" ;;
+    renegotiate-cheap)
+      issue_certificate server /CN=ranking.test "$server_names"
+      openssl_options+=(--tls12-only --ciphers kECDHE --groups X25519 --renegotiations -1)
+      echo "TLS server (OpenSSL): TLS 1.2 with ECDHE on X25519, asking for a new handshake after each request," \
+        "with no wait between, for as long as the client goes along" ;;
     *) issue_certificate server /CN=ranking.test "$server_names" ;;
   esac
   case ${SOAK_RANKING_END:-} in
@@ -370,9 +418,18 @@ if [[ $tls == 1 ]]; then
   mount --bind "$work/tls/store" /etc/ssl/certs
   routes=()
   [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && routes+=(--route "ranking.test=$((first_port - 3))")
-  redirect_port=$(port_of_kind redirect-https) && routes+=(--route "*.redirect.test=$redirect_port")
+  redirect_port=$(port_of_kind redirect-https) && routes+=(--route "*.redirect.test=$redirect_port") || redirect_port=
   echo "TLS servers' authority, the only one in /etc/ssl/certs here: $(ls "$work/tls/store" | tr '\n' ' ')"
-  if ((${#routes[@]})); then
+  if ((${#openssl_options[@]})); then
+    # One backend only: every name under redirect.test goes to the first
+    # redirecting receiver, which answers for them all.
+    [[ -n $redirect_port ]] || { echo "SOAK_TLS_SERVER=$SOAK_TLS_SERVER needs a receiver of the kind redirect-https"; exit 1; }
+    start_service "$work/tls-server.log" "$services_build"/openssl-forwarder --cert "${server[0]}" --key "${server[1]}" \
+      --backend-port "$redirect_port" "${openssl_options[@]}"
+    https_port=$(sed -n 's/.* listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/tls-server.log")
+    [[ -n $https_port ]] || { echo "openssl-forwarder did not say its port:"; cat "$work/tls-server.log"; exit 1; }
+    echo "TLS server on 127.0.0.1:$https_port for *.redirect.test, each request handed to 127.0.0.1:$redirect_port"
+  elif ((${#routes[@]})); then
     echo "TLS server on 127.0.0.1:$https_port for ranking.test and *.redirect.test"
     start_service "$work/tls-server.log" /usr/bin/python3 scripts/tls-forwarder.py --port "$https_port" \
       --cert "${server[0]}" --key "${server[1]}" "${routes[@]}" "${tls_options[@]}"
@@ -776,6 +833,14 @@ busiest_threads() {
   done | sort -rn | head -n 3 | awk -F '\t' '{ printf "%s%s %s s", (NR > 1 ? ", " : ""), $2, $1 } END { print "" }'
 }
 peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$program_pid/status"; }
+# Each thread's id, processor time in ticks and name (SOAK_THREAD_TIMES).
+thread_ticks() {
+  local task
+  for task in /proc/"$program_pid"/task/*; do
+    sed -E 's/^([0-9]+) \((.*)\) [A-Z] (.*)$/\1\t\3\t\2/' "$task/stat" 2>/dev/null \
+      | awk -F '\t' '{ split($2, f, " "); printf "%s\t%d\t%s\n", $1, f[11] + f[12], $3 }'
+  done
+}
 # A driven step's own peak: at its start the peak (VmHWM) is set back to
 # the resident memory (clear_refs), and it is read when the next step
 # starts or the run ends; the run's peak is the largest of them all.
@@ -821,6 +886,7 @@ start_main_thread=$(main_thread_ticks)
 start_time=$(date +%s)
 start_ms=$(date +%s%3N)
 polls_at_start
+[[ ${SOAK_THREAD_TIMES:-0} == 1 ]] && thread_ticks > "$work/threads-start.txt"
 file_bytes() { stat -c %s "$work/program/$1" 2>/dev/null || echo 0; }
 declare -A bytes_at_start
 for f in "$work"/program/LOG*.TXT; do
@@ -866,6 +932,7 @@ fi
 elapsed=$(( $(date +%s) - start_time ))
 cp "$work/polls.txt" "$work/polls-end.txt"
 alive && threads_at_end=$(busiest_threads)
+[[ ${SOAK_THREAD_TIMES:-0} == 1 ]] && alive && thread_ticks > "$work/threads-end.txt"
 
 # Quit as a desktop session would; the program must go and write its
 # settings. The wait is long enough to tell how long a quit that waits for
@@ -925,6 +992,25 @@ printf '%s\n' "${thread_counts[@]}" | awk '
   NR == 1 { first = $1; max = $1 } { last = $1; if ($1 > max) max = $1 }
   END { printf "threads: first %d, last %d, most %d\n", first, last, max }'
 [[ -n ${threads_at_end:-} ]] && echo "busiest threads (processor time): $threads_at_end"
+# Over the measured time: a thread that began in it counts from nothing, one
+# that ended in it is not seen. Threads of one name are summed, then the
+# busiest first.
+if [[ -s $work/threads-end.txt ]]; then
+  awk -F '\t' -v t="$ticks" -v e="$elapsed" -v main="$program_pid" '
+    FNR == NR { before[$1] = $2; next }
+    {
+      name = ($1 == main ? "main thread" : $3)
+      used[name] += $2 - before[$1]; threads[name]++; all += $2 - before[$1]
+    }
+    END {
+      # The first field orders the lines: the sum first, then the busiest.
+      printf "%d\tprocessor time per thread over the %d s: %.2f s in all = %.1f%% of one processor\n",
+             all + 1, e, all / t, 100 * all / t / e
+      for (name in used)
+        printf "%d\t  %s%s: %.2f s = %.1f%% of one processor\n", used[name], name,
+               (threads[name] > 1 ? " (" threads[name] " threads)" : ""), used[name] / t, 100 * used[name] / t / e
+    }' "$work/threads-start.txt" "$work/threads-end.txt" | sort -t $'\t' -k 1,1 -rn -s | cut -f 2-
+fi
 if [[ $crashed == no ]]; then
   echo "peak rss (VmHWM): $peak_rss kB, $((peak_rss - rss_values[0])) kB above the first sample"
 fi
@@ -939,9 +1025,15 @@ awk -v elapsed="$elapsed" -v refresh=$refresh '
     count[kind]++
   }
   END {
-    for (kind in count)
-      printf "polls of %d %s receiver(s): at least %d /users requests in %d s (%d ticks), longest gap %.1f s\n",
+    for (kind in count) {
+      printf "polls of %d %s receiver(s): at least %d /users requests in %d s (%d ticks), longest gap %.1f s",
              count[kind], kind, least[kind], elapsed, elapsed / refresh, gap[kind] / 1000
+      # A redirecting receiver answers a poll twice: the redirect, then the
+      # request it leads to, which comes back here through the TLS server.
+      if (kind ~ /^redirect-(to|https)$/)
+        printf " (a redirect and the request it leads to: %d polls, if each redirect was followed)", least[kind] / 2
+      print ""
+    }
   }' "$work/polls-start.txt" "$work/polls-end.txt" | sort
 # The host each receiver's Setup row names (soak-prefs --host).
 host_of() {
