@@ -7,8 +7,10 @@
 # their own (name lookups, https, a dropped address) need root.
 # Two builds side by side: run this script of each checkout, each building
 # its own program; the runs in namespaces of their own share no port, so
-# two of them may run at once, SOAK_CPU giving each program a processor of
-# its own (SOAK_CPU=2 in one, SOAK_CPU=5 in the other).
+# two of them may run at once, SOAK_CPU giving each program processors of
+# its own (SOAK_CPU=2 in one, SOAK_CPU=5 in the other; or lists, 0-3 and
+# 4-7). The other checkout's build may also be given (SOAK_BUILD_DIR): the
+# runs' own servers that are programs are built from this checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SOAK_SECONDS=${HOSTILE_SECONDS:-60} SOAK_RECEIVERS=2 SOAK_SKIP_DEPS=${SOAK_SKIP_DEPS:-0}
@@ -153,3 +155,26 @@ done
 run dx-after-hanging-names SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_NAMES=dx.test=127.0.0.1 \
   SOAK_DX_LABEL_CHARS=40 SOAK_DX_HOST=dx.test SOAK_DX_HOSTS_BEFORE="$(printf 'h-%d.hang.test,' {1..5})" \
   SOAK_DEBUG_LINES='^Error'
+# Https servers on OpenSSL itself (tests/tools/openssl-forwarder) that cost
+# their clients dearly, beside a good receiver polled over http and one
+# polled over https (its receiver redirects every poll to a well-behaved
+# TLS server of the run, its certificate naming 127.0.0.1 rightly), with
+# the program on four processors (SOAK_CPU, default 0-3), for 60 s: the
+# processor time of each of its threads, both good receivers' polls, the
+# Debug lines that say how the hostile rows' requests ended, what the TLS
+# server saw, and how long SIGTERM takes. Two rows whose receivers redirect
+# every poll to a server that takes only TLS 1.2 DHE on the 10,000-bit
+# modulus and, after each request, asks for a new handshake every 100 ms
+# for as long as the client goes along, at the program's default refresh
+# (4 s); four rows whose server takes only that DHE, at a 1 s refresh; two
+# rows whose server, on ECDHE, asks for new handshakes with no wait
+# between, at a 1 s refresh.
+tls_cost_run() {
+  local name=$1 rows=$2; shift 2
+  run "$name" SOAK_KINDS="good,redirect-to$(printf ',redirect-https%.0s' $(seq "$rows"))" \
+    SOAK_RECEIVERS=$((rows + 2)) SOAK_REDIRECT_TO=4 SOAK_CPU="${SOAK_CPU:-0-3}" SOAK_SECONDS=60 \
+    SOAK_THREAD_TIMES=1 SOAK_DEBUG_LINES='^Error|abandon|fail|handshake' "$@"
+}
+tls_cost_run tls-renegotiate-dhe-10000 2 SOAK_TLS_SERVER=renegotiate-dhe-10000 SOAK_REFRESH=4
+tls_cost_run tls-dhe-only 4 SOAK_TLS_SERVER=dhe-only SOAK_REFRESH=1
+tls_cost_run tls-renegotiate-cheap 2 SOAK_TLS_SERVER=renegotiate-cheap SOAK_REFRESH=1
