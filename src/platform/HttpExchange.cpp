@@ -289,20 +289,15 @@ void HttpExchange::encryptedBytesWritten(qint64 bytes)
         this,
         [this] {
             if (!m_delivered)
-                fail(QNetworkReply::SslHandshakeFailedError, renegotiationRefusal());
+                fail(QNetworkReply::SslHandshakeFailedError, failureDetail());
         },
         Qt::QueuedConnection);
-}
-
-QString HttpExchange::renegotiationRefusal()
-{
-    return QStringLiteral("The server asked for a second handshake on the connection, which is refused");
 }
 
 QString HttpExchange::failureDetail() const
 {
     if (m_renegotiationRefused)
-        return renegotiationRefusal();
+        return QStringLiteral("The server asked for a second handshake on the connection, which is refused");
     if (!m_tlsErrors.isEmpty())
         return m_tlsErrors.join(QLatin1String("; "));
     // What a server says that shares no key exchange or cipher with the

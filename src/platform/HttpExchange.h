@@ -104,7 +104,7 @@ private:
     void alertSent(QSsl::AlertType type);
     void requestBytesWritten(qint64 bytes);
     void encryptedBytesWritten(qint64 bytes);
-    static QString renegotiationRefusal();
+    // Why a secure exchange failed, as the Debug tab shows it.
     QString failureDetail() const;
     void socketFailed(QAbstractSocket::SocketError error);
     void noteTlsErrors(const QList<QSslError> &errors);
