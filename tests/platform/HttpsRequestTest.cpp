@@ -74,6 +74,16 @@ void answerEveryRequest(LocalHttpServer &server, const LocalHttpServer::Response
     server.setHandler([response](const LocalHttpServer::Request &) { return response; });
 }
 
+// A server on OpenSSL itself with the identity in tests/support/tls, which
+// answers every request with a short page.
+OpenSslServer::Options answeringOk(const char *identity)
+{
+    OpenSslServer::Options options;
+    options.identity = OpenSslServer::fixtureIdentity(identity);
+    options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
+    return options;
+}
+
 class Https : public ::testing::Test
 {
 protected:
@@ -388,11 +398,9 @@ TEST_F(Https, ServerThatTakesOnlyFiniteFieldDiffieHellmanIsRefused)
         << refused13.detail.toStdString();
     EXPECT_TRUE(tls13.requests().isEmpty());
 
-    OpenSslServer::Options options;
-    options.identity = OpenSslServer::fixtureIdentity("rsa-server");
+    OpenSslServer::Options options = answeringOk("rsa-server");
     options.tls12Only = true;
     options.cipherList = "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
-    options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
     const OpenSslServer tls12(options);
     const Outcome refused12 = fetch(tls12.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
     EXPECT_EQ(refused12.error, QNetworkReply::SslHandshakeFailedError);
@@ -445,11 +453,9 @@ TEST_F(Https, ServersCurrentBrowsersReachAreServed)
 // exchange, with its reason, and only the first handshake is ever complete.
 TEST_F(Https, ServersRequestForASecondHandshakeIsRefused)
 {
-    OpenSslServer::Options options;
-    options.identity = OpenSslServer::fixtureIdentity("server");
+    OpenSslServer::Options options = answeringOk("server");
     options.tls12Only = true;
     options.renegotiations = 3;
-    options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
     const OpenSslServer server(options);
     const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/status")));
     EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
@@ -480,18 +486,12 @@ TEST_F(Https, ChainLongerThanTheBoundIsRefused)
 {
     // The fixtures chain-5 and chain-6 stand on either side of the bound.
     ASSERT_EQ(HttpExchange::maxIntermediates, 5);
-    const auto serve = [](const char *chain) {
-        OpenSslServer::Options options;
-        options.identity = OpenSslServer::fixtureIdentity(chain);
-        options.handler = [](const QByteArray &) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); };
-        return options;
-    };
-    const OpenSslServer atTheBound(serve("chain-5"));
+    const OpenSslServer atTheBound(answeringOk("chain-5"));
     const Outcome served = fetch(atTheBound.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
     EXPECT_FALSE(served.error) << served.detail.toStdString();
     EXPECT_EQ(served.body, QByteArray("ok"));
 
-    const OpenSslServer overTheBound(serve("chain-6"));
+    const OpenSslServer overTheBound(answeringOk("chain-6"));
     const Outcome refused = fetch(overTheBound.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
     EXPECT_EQ(refused.error, QNetworkReply::SslHandshakeFailedError);
     EXPECT_TRUE(refused.detail.startsWith(QLatin1String("The certificate chain has more than 5 intermediate certificates")))
