@@ -32,7 +32,7 @@ QByteArray requestHead(const QUrl &url)
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    if (url.port() >= 0 && url.port() != HttpExchange::defaultPort(url))
+    if (url.port() >= 0 && url.port() != HttpSocket::defaultPort(url))
         host += ':' + QByteArray::number(url.port());
     return "GET " + target + " HTTP/1.1\r\nHost: " + host
         + "\r\nConnection: close\r\nAccept: */*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
@@ -73,26 +73,6 @@ int HttpExchange::networkErrorFor(QAbstractSocket::SocketError error)
     default:
         return QNetworkReply::UnknownNetworkError;
     }
-}
-
-bool HttpExchange::isSecure(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("https");
-}
-
-bool HttpExchange::isWebUrl(const QUrl &url)
-{
-    return isWebScheme(url.scheme());
-}
-
-bool HttpExchange::isWebScheme(const QString &scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-int HttpExchange::defaultPort(const QUrl &url)
-{
-    return isSecure(url) ? 443 : 80;
 }
 
 HttpExchange::HttpExchange(const QUrl &url, qint64 maxBodySize, int descriptor)
@@ -140,7 +120,7 @@ void HttpExchange::start()
 
 void HttpExchange::makeSocket()
 {
-    if (isSecure(m_url)) {
+    if (HttpSocket::isSecure(m_url)) {
         auto tls = std::make_unique<QSslSocket>();
         // First: it replaces the whole configuration, the settings below included.
         tls->setSslConfiguration(TlsOffer::restricted(tls->sslConfiguration()));

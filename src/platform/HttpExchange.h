@@ -73,14 +73,6 @@ public:
 
     // The request's error code (QNetworkReply's kind) for a socket's error.
     static int networkErrorFor(QAbstractSocket::SocketError error);
-    // Whether url is fetched over TLS.
-    static bool isSecure(const QUrl &url);
-    // Whether the client fetches url at all: http or https.
-    static bool isWebUrl(const QUrl &url);
-    // The same for a scheme, written in lower case as QUrl keeps it.
-    static bool isWebScheme(const QString &scheme);
-    // The port a URL without one names: 443 for https, else 80.
-    static int defaultPort(const QUrl &url);
 
     // Called on the exchange's thread just before a handshake starts, for
     // tests that hold a handshake where it runs (empty: nothing).

@@ -36,7 +36,7 @@ void HttpRequest::cancel()
 
 bool HttpRequest::isSecure() const
 {
-    return HttpExchange::isSecure(m_url);
+    return HttpSocket::isSecure(m_url);
 }
 
 void HttpRequest::start()
@@ -48,7 +48,7 @@ void HttpRequest::start()
         failLater(HttpSocket::invalidUrlError);
         return;
     }
-    if (!HttpExchange::isWebUrl(m_url)) {
+    if (!HttpSocket::isWebUrl(m_url)) {
         failLater(QNetworkReply::ProtocolUnknownError);
         return;
     }
@@ -83,7 +83,7 @@ void HttpRequest::lookedUp(const HostLookup::Addresses &addresses)
     connect(race, &ConnectionRace::connected, this, &HttpRequest::connectionWon);
     connect(race, &ConnectionRace::failed, this,
             [this](QAbstractSocket::SocketError error) { fail(HttpExchange::networkErrorFor(error)); });
-    race->start(ConnectionRace::endpointsOf(addresses, quint16(m_url.port(HttpExchange::defaultPort(m_url)))));
+    race->start(ConnectionRace::endpointsOf(addresses, quint16(m_url.port(HttpSocket::defaultPort(m_url)))));
 }
 
 void HttpRequest::connectionWon()

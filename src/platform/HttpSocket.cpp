@@ -1,6 +1,5 @@
 #include "platform/HttpSocket.h"
 
-#include "platform/HttpExchange.h"
 #include "platform/HttpRequest.h"
 
 #include <QNetworkReply>
@@ -22,6 +21,26 @@ QUrl HttpSocket::urlFromText(const QString &text)
     if (schemeEnd > 0)
         return QUrl(trimmed);
     return QUrl(QStringLiteral("http://") + trimmed);
+}
+
+bool HttpSocket::isSecure(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https");
+}
+
+bool HttpSocket::isWebUrl(const QUrl &url)
+{
+    return isWebScheme(url.scheme());
+}
+
+bool HttpSocket::isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+int HttpSocket::defaultPort(const QUrl &url)
+{
+    return isSecure(url) ? 443 : 80;
 }
 
 void HttpSocket::get(const QString &url)
@@ -67,10 +86,10 @@ bool HttpSocket::followRedirect(const QUrl &from, int statusCode, const Headers 
         return false;
     const QByteArray location = HttpResponseReader::headerIn(headers, "Location");
     const QUrl next = from.resolved(QUrl::fromEncoded(location));
-    if (location.isEmpty() || !next.isValid() || !HttpExchange::isWebUrl(next))
+    if (location.isEmpty() || !next.isValid() || !isWebUrl(next))
         return false;
     // What was asked for over TLS is never fetched in the clear.
-    if (HttpExchange::isSecure(from) && !HttpExchange::isSecure(next)) {
+    if (isSecure(from) && !isSecure(next)) {
         fail(QNetworkReply::InsecureRedirectError);
         return true;
     }

@@ -80,6 +80,14 @@ public:
 
     // The url a text names: plain http when the text has no scheme.
     static QUrl urlFromText(const QString &text);
+    // Whether url is fetched over TLS.
+    static bool isSecure(const QUrl &url);
+    // Whether the client fetches url at all: http or https.
+    static bool isWebUrl(const QUrl &url);
+    // The same for a scheme, written in lower case as QUrl keeps it.
+    static bool isWebScheme(const QString &scheme);
+    // The port a URL without one names: 443 for https, else 80.
+    static int defaultPort(const QUrl &url);
 
 signals:
     void pageReceived(const QString &url, int statusCode, const HttpSocket::Headers &headers,

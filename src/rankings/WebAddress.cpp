@@ -1,6 +1,5 @@
 #include "rankings/WebAddress.h"
 
-#include "platform/HttpExchange.h"
 #include "platform/HttpSocket.h"
 
 #include <QRegularExpression>
@@ -26,7 +25,7 @@ bool isWebAddress(const QString &address)
         return false;
     const QString text = address.trimmed();
     const QString scheme = explicitScheme(text);
-    if (!scheme.isEmpty() && !HttpExchange::isWebScheme(scheme))
+    if (!scheme.isEmpty() && !HttpSocket::isWebScheme(scheme))
         return false;
     // A text the URL parser rejects still goes on when it names a host: the
     // request then fails as any unreachable receiver does.
