@@ -1,9 +1,9 @@
 // What the program's first https request costs its main thread, against the
-// second one and against plain http: the TLS plugin and OpenSSL are loaded
-// when the first TLS socket is made, and the certificate store is read when
-// the first certificate is checked, both on the TLS threads (TlsThreads),
-// which the first https request starts; the main thread pays for the lookup,
-// the connection, starting the threads and taking the outcome back. One mode
+// second one and against plain http: the TLS client's context is made by
+// the first connection, and the certificate store's folder read as the
+// first certificate is checked, both on the TLS threads (TlsThreads), which
+// the first https request starts; the main thread pays for the lookup, the
+// connection, starting the threads and taking the outcome back. One mode
 // per run, each in a fresh process; scripts/bench-first-fill.sh runs it
 // several times and takes the medians. Prints "name value" lines: the wall
 // time of each request, the processor time the main thread spent on it and
@@ -12,13 +12,13 @@
 //
 // Modes: "http" (a plain server), "https-test-ca" (a certificate of the
 // tests' authority, trusted alone, as the tests run), "https-system-store"
-// (Qt's default configuration, the system's store, as the program runs: the
-// check reads the store and refuses the tests' certificate, which is what
-// a first request to a real server reads as well). A second argument
-// "load-first" loads the TLS plugin before the first request and times
-// that on its own.
+// (the system's store, as the program runs: the check reads the store and
+// refuses the tests' certificate, which is what a first request to a real
+// server reads as well). A second argument "load-first" makes the TLS
+// client's context before the first request and times that on its own.
 #include "platform/HostLookup.h"
 #include "platform/HttpSocket.h"
+#include "platform/TlsContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +27,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+
+#include <openssl/ssl.h>
 
 #include <csignal>
 #include <cstdio>
@@ -160,19 +162,18 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     HostLookup::setResolverForTesting([](const QString &) { return HostLookup::Addresses{QHostAddress::LocalHost}; });
     const QString url = QStringLiteral("%1://secure.test:%2/page").arg(secure ? "https" : "http").arg(port);
-    // The TLS plugin and OpenSSL loaded on their own, before the first
-    // request, when asked for (and where the tests' authority is set).
-    if (mode == "https-test-ca" || (argc > 2 && qstrcmp(argv[2], "load-first") == 0)) {
+    if (mode == "https-test-ca")
+        TlsContext::setTrustedForTesting(fixture("ca.pem"));
+    // The TLS client's context made on its own, before the first request,
+    // when asked for.
+    if (argc > 2 && qstrcmp(argv[2], "load-first") == 0) {
         QElapsedTimer wall;
         wall.start();
         const double cpu = threadCpuMs();
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        QString why;
+        SSL_free(TlsContext::newConnection(why));
         std::printf("tls_load_main_thread_cpu_ms %.2f\ntls_load_wall_ms %.2f\n", threadCpuMs() - cpu,
                     double(wall.nsecsElapsed()) / 1e6);
-        if (mode == "https-test-ca") {
-            configuration.setCaCertificates({QSslCertificate(fixture("ca.pem"))});
-            QSslConfiguration::setDefaultConfiguration(configuration);
-        }
     }
     request(url, "first");
     request(url, "second");

@@ -1,7 +1,6 @@
 #include "platform/CertificateNames.h"
 
 #include <QHostAddress>
-#include <QSslCertificate>
 #include <QUrl>
 
 #include <algorithm>
@@ -54,11 +53,6 @@ bool nameMatches(const QString &pattern, const QString &host)
 
 } // namespace
 
-CertificateNames::CertificateNames(const QSslCertificate &certificate)
-    : CertificateNames(certificate.subjectInfo(QSslCertificate::CommonName), certificate.subjectAlternativeNames())
-{
-}
-
 CertificateNames::CertificateNames(QStringList commonNames, AlternativeNames alternativeNames)
     : m_commonNames(std::move(commonNames))
     , m_alternativeNames(std::move(alternativeNames))
@@ -68,6 +62,16 @@ CertificateNames::CertificateNames(QStringList commonNames, AlternativeNames alt
 bool CertificateNames::accepts(const QString &host) const
 {
     return addressIn(host).isNull() ? acceptsName(host) : acceptsAddress(host);
+}
+
+bool CertificateNames::matchesAnyName(const QString &host) const
+{
+    if (!addressIn(host).isNull() && acceptsAddress(host))
+        return true;
+    const QString name = comparable(host);
+    const QStringList patterns = m_commonNames + m_alternativeNames.values(QSsl::AlternativeNameEntryType::DnsEntry);
+    return !name.isEmpty()
+        && std::any_of(patterns.cbegin(), patterns.cend(), [&](const QString &pattern) { return nameMatches(pattern, name); });
 }
 
 QString CertificateNames::refusalFor(const QString &host) const

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSslCertificate;
-
 // Whether a server's certificate was issued for the host a URL names. Qt's
 // own check takes the common name first, so it accepted a certificate whose
 // alternative names say it is for another host, and an address written as
@@ -26,12 +24,14 @@ class CertificateNames
 public:
     using AlternativeNames = QMultiMap<QSsl::AlternativeNameEntryType, QString>;
 
-    explicit CertificateNames(const QSslCertificate &certificate);
     CertificateNames(QStringList commonNames, AlternativeNames alternativeNames);
 
     // host: a name (international or ACE, any case, a trailing dot or not)
     // or an address (IPv6 in brackets or not).
     bool accepts(const QString &host) const;
+    // Whether any name of the certificate, its common names included, or
+    // any address entry stands for host: what Qt's own check accepted.
+    bool matchesAnyName(const QString &host) const;
     // Why the certificate is not for host, as the Debug tab shows it; empty
     // when it is.
     QString refusalFor(const QString &host) const;

@@ -21,8 +21,8 @@ class QTimer;
 // connect time-out, minutes on.
 //
 // The winner is handed over as a connected socket descriptor, adopted by the
-// caller's socket through handOverTo(): a QTcpSocket is then connected, a
-// QSslSocket starts its handshake with startClientEncryption().
+// caller's socket through handOverTo() or adopt(): a QTcpSocket is then
+// connected, whatever it speaks over the connection.
 //
 // The attempts are non-blocking sockets of the race's own, closed the moment
 // they lose, when the race is cancelled or when it goes, so nothing outlives
@@ -75,7 +75,7 @@ public:
     static void end(QPointer<ConnectionRace> &race);
 
     // Gives the winner's connected descriptor to socket (an unconnected
-    // QTcpSocket or QSslSocket) with its setSocketDescriptor, once. False
+    // QTcpSocket) with its setSocketDescriptor, once. False
     // before connected(), after it was handed over, and when socket refuses
     // it (then socket has the error and the descriptor is closed).
     bool handOverTo(QAbstractSocket &socket);
@@ -83,8 +83,8 @@ public:
     // whatever thread its socket lives) or close; -1 before connected() and
     // after it was handed over.
     int takeDescriptor();
-    // Gives descriptor to socket (an unconnected QTcpSocket or QSslSocket)
-    // with its setSocketDescriptor; when socket refuses it, socket has the
+    // Gives descriptor to socket (an unconnected QTcpSocket) with its
+    // setSocketDescriptor; when socket refuses it, socket has the
     // error and the descriptor is closed.
     static bool adopt(QAbstractSocket &socket, int descriptor);
     // The endpoint that connected (as given, before any test route).

@@ -47,8 +47,8 @@ public:
 
 signals:
     void finished(int statusCode, const HttpResponseReader::Headers &headers, const QByteArray &body);
-    // detail: why a secure connection failed, in the TLS library's words;
-    // empty for other errors.
+    // detail: why a secure connection failed or ended, the program's words
+    // and, where it has them, the TLS library's; empty for other errors.
     void failed(int code, const QString &detail);
 
 private:

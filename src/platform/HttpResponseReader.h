@@ -48,8 +48,9 @@ public:
     // the peer announced (close_notify); Unannounced is a TLS connection
     // closed under it.
     enum class InputEnd { Clean, Unannounced };
-    // The peer has closed the connection: no more bytes will come. Takes
-    // effect once the bytes already fed have been parsed.
+    // No more bytes will come: the peer has closed the connection, or over
+    // TLS said it has sent everything (close_notify). Takes effect once the
+    // bytes already fed have been parsed.
     void finishInput(InputEnd end = InputEnd::Clean);
     // Bytes fed earlier are still waiting to be parsed.
     bool hasMoreWork() const { return m_moreWork; }

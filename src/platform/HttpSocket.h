@@ -67,9 +67,10 @@ public:
 
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     qint64 maxBodySize() const { return m_maxBodySize; }
-    // Why the last request failed when its code does not say it all: the
-    // TLS library's reasons for refusing a secure connection (a certificate
-    // not trusted, for another name, expired). Empty otherwise.
+    // Why the last request failed when its code does not say it all: why a
+    // secure connection was refused or ended (a certificate not trusted,
+    // for another name, expired; a server that asked for a second
+    // handshake). Empty otherwise.
     const QString &errorDetail() const { return m_errorDetail; }
     // The address of the last get(), as it was given.
     const QString &requestedUrl() const { return m_requestedUrl; }

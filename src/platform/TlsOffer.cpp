@@ -1,41 +1,55 @@
 #include "platform/TlsOffer.h"
 
-#include <QSslCipher>
+#include <QByteArray>
+
+#include <openssl/objects.h>
 
 namespace TlsOffer {
 
-bool isOffered(const QSslCipher &cipher)
+bool isOffered(const SSL_CIPHER *cipher)
 {
-    // OpenSSL's names for the key exchange: ECDH for ECDHE, RSA for RSA key
-    // transport, "any" for TLS 1.3, whose exchange the groups decide. DH and
-    // DHEPSK are finite-field; the PSK and SRP kinds need what the client
-    // never has.
-    const QString exchange = cipher.keyExchangeMethod();
-    return exchange == QLatin1String("ECDH") || exchange == QLatin1String("RSA") || exchange == QLatin1String("any");
+    // ECDHE and RSA key transport; TLS 1.3's suites name no key exchange
+    // ("any"): the groups decide it. DHE and DHE-PSK are finite-field; the
+    // PSK and SRP kinds need what the client never has.
+    const int exchange = SSL_CIPHER_get_kx_nid(cipher);
+    return exchange == NID_kx_ecdhe || exchange == NID_kx_rsa || exchange == NID_kx_any;
 }
 
-QList<QSslEllipticCurve> groups()
+const char *groups()
 {
-    // OpenSSL's short names; QSslEllipticCurve knows no NIST alias.
-    static const QList<QSslEllipticCurve> offered = [] {
-        QList<QSslEllipticCurve> curves;
-        for (const char *name : {"X25519", "prime256v1", "secp384r1", "secp521r1"}) {
-            const QSslEllipticCurve curve = QSslEllipticCurve::fromShortName(QLatin1String(name));
-            if (curve.isValid())
-                curves.append(curve);
-        }
-        return curves;
-    }();
-    return offered;
+    return "X25519:P-256:P-384:P-521";
 }
 
-QSslConfiguration restricted(QSslConfiguration configuration)
+namespace {
+
+// The library's default TLS 1.2 suites, in its order, less those not
+// offered.
+QByteArray offeredTls12Suites(SSL_CTX *context)
 {
-    QList<QSslCipher> ciphers = configuration.ciphers();
-    ciphers.removeIf([](const QSslCipher &cipher) { return !isOffered(cipher); });
-    configuration.setCiphers(ciphers);
-    configuration.setEllipticCurves(groups());
-    return configuration;
+    QByteArray list;
+    const STACK_OF(SSL_CIPHER) *ciphers = SSL_CTX_get_ciphers(context);
+    for (int index = 0; index < sk_SSL_CIPHER_num(ciphers); ++index) {
+        const SSL_CIPHER *cipher = sk_SSL_CIPHER_value(ciphers, index);
+        // TLS 1.3's suites, which name no key exchange, are set apart.
+        if (SSL_CIPHER_get_kx_nid(cipher) == NID_kx_any || !isOffered(cipher))
+            continue;
+        if (!list.isEmpty())
+            list += ':';
+        list += SSL_CIPHER_get_name(cipher);
+    }
+    return list;
+}
+
+} // namespace
+
+void apply(SSL_CTX *context)
+{
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_options(context, SSL_OP_ALL | SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
+    SSL_CTX_set_cipher_list(context, offeredTls12Suites(context).constData());
+    SSL_CTX_set1_groups_list(context, groups());
 }
 
 } // namespace TlsOffer

@@ -111,7 +111,9 @@ TEST_F(RefusedSecureDownload, ServerThatChoosesWhatTheConnectionCostsLeavesADebu
         const OpenSslServer::Options &options;
         const char *reason;
     } servers[] = {
-        {"DHE only", dheOnly, "The server accepts none of the key exchanges and ciphers offered"},
+        {"DHE only", dheOnly,
+         "The server refused the handshake (its alert: handshake failure), likely because it accepts none of the "
+         "key exchanges and ciphers offered"},
         {"renegotiating", renegotiating, "The server asked for a second handshake on the connection, which is refused"},
     };
     const struct {

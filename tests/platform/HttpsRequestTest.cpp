@@ -2,6 +2,7 @@
 #include "platform/HttpExchange.h"
 #include "platform/HttpResponseReader.h"
 #include "platform/HttpSocket.h"
+#include "platform/TlsChainCheck.h"
 #include "support/BlackHoleListener.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"
@@ -217,7 +218,7 @@ TEST_F(Https, ReplyBoundsHoldOverTls)
         response.endless = c.endless;
         answerEveryRequest(server, response);
         const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/x")), 1000);
-        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.error, c.error) << outcome.detail.toStdString();
         EXPECT_TRUE(outcome.body.isEmpty());
         // The program closed the connection: the endless sender stops.
         EVENTUALLY_EQ(server.connectionsEnded(), 1);
@@ -485,7 +486,7 @@ TEST_F(Https, BodyEndsAtTheServersCloseNotifyThoughTheConnectionStaysOpen)
 TEST_F(Https, ChainLongerThanTheBoundIsRefused)
 {
     // The fixtures chain-5 and chain-6 stand on either side of the bound.
-    ASSERT_EQ(HttpExchange::maxIntermediates, 5);
+    ASSERT_EQ(TlsChainCheck::maxIntermediates, 5);
     const OpenSslServer atTheBound(answeringOk("chain-5"));
     const Outcome served = fetch(atTheBound.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
     EXPECT_FALSE(served.error) << served.detail.toStdString();

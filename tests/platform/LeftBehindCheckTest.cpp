@@ -62,7 +62,7 @@ TEST(LeftBehindCheck, NamesWhatATestLeftBehind)
     EXPECT_TRUE(names(found, QStringLiteral("listening"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("left.txt"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("the settings"))) << listed;
-    EXPECT_TRUE(names(found, QStringLiteral("the default TLS configuration changed (trusted certificates: 1"))) << listed;
+    EXPECT_TRUE(names(found, QStringLiteral("what https connections trust changed (a test's certificate authorities"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("a test's name resolver"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("a test's clock"))) << listed;
     EXPECT_TRUE(names(found, QStringLiteral("127.0.0.2 routed to port 9"))) << listed;

@@ -7,6 +7,7 @@
 #include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "platform/HostLookup.h"
+#include "platform/TlsContext.h"
 #include "platform/TlsThreads.h"
 #include "support/OpenTcpSockets.h"
 #include "support/RecordingNotifier.h"
@@ -48,6 +49,11 @@ QStringList filesIn(const QStringList &folders)
 }
 
 // A TCP socket as the check names it: "local listening" or "local to remote".
+QString trustDescription(const LeftBehindCheck::State &state)
+{
+    return state.testTrustInForce ? QStringLiteral("a test's certificate authorities") : QStringLiteral("the system's store");
+}
+
 QString describe(const TcpSocketEntry &socket)
 {
     return QString::fromLatin1(socket.local + (socket.listening ? " listening" : " to " + socket.remote));
@@ -118,7 +124,9 @@ LeftBehindCheck::State LeftBehindCheck::current()
     state.currentFolder = QDir::currentPath();
     state.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
     state.recordingNotifier = dynamic_cast<RecordingNotifier *>(&app().notifier()) != nullptr;
-    state.tlsDefaults = QSslConfiguration::defaultConfiguration();
+    const std::optional<QByteArray> trusted = TlsContext::trustedForTesting();
+    state.testTrustInForce = trusted.has_value();
+    state.trustedForTesting = trusted.value_or(QByteArray());
     state.lookupResolverReplaced = HostLookup::resolverReplaced();
     state.lookupClockReplaced = HostLookup::clockReplaced();
     const QHash<quint64, TcpSocketEntry> tcp = tcpSocketsOfTheMachine();
@@ -160,10 +168,9 @@ QStringList LeftBehindCheck::leftBehind(const State &before, const State &after)
         found << QStringLiteral("an override cursor still set");
     if (!after.recordingNotifier && before.recordingNotifier)
         found << QStringLiteral("a notifier other than the recording one in place");
-    if (after.tlsDefaults != before.tlsDefaults)
-        found << QStringLiteral("the default TLS configuration changed (trusted certificates: %1, were %2)")
-                     .arg(after.tlsDefaults.caCertificates().size())
-                     .arg(before.tlsDefaults.caCertificates().size());
+    if (after.testTrustInForce != before.testTrustInForce || after.trustedForTesting != before.trustedForTesting)
+        found << QStringLiteral("what https connections trust changed (%1, was %2)")
+                     .arg(trustDescription(after), trustDescription(before));
     if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
         found << QStringLiteral("a test's name resolver still in place");
     if (after.lookupClockReplaced && !before.lookupClockReplaced)
@@ -203,8 +210,8 @@ void LeftBehindCheck::putBack(const State &before, const State &after)
         QGuiApplication::restoreOverrideCursor();
     if (!after.recordingNotifier)
         installRecordingNotifier();
-    if (after.tlsDefaults != before.tlsDefaults)
-        QSslConfiguration::setDefaultConfiguration(before.tlsDefaults);
+    if (after.testTrustInForce != before.testTrustInForce || after.trustedForTesting != before.trustedForTesting)
+        TlsContext::setTrustedForTesting(before.testTrustInForce ? std::optional(before.trustedForTesting) : std::nullopt);
     if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
         HostLookup::setResolverForTesting({});
     if (after.lookupClockReplaced && !before.lookupClockReplaced)

@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,7 +38,8 @@ public:
         QString currentFolder;
         bool overrideCursor = false;
         bool recordingNotifier = false;
-        QSslConfiguration tlsDefaults; // what every new TLS socket starts from
+        QByteArray trustedForTesting; // what new https connections trust, when not the system's store
+        bool testTrustInForce = false;
         bool lookupResolverReplaced = false;
         bool lookupClockReplaced = false;
         QSet<quint64> tcpSockets; // socket inodes of this process

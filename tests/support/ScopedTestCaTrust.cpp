@@ -1,17 +1,14 @@
 #include "support/ScopedTestCaTrust.h"
 
+#include "platform/TlsContext.h"
 #include "support/TestCertificates.h"
 
 ScopedTestCaTrust::ScopedTestCaTrust()
-    : m_previous(QSslConfiguration::defaultConfiguration())
 {
-    QSslConfiguration trusting = m_previous;
-    // Setting the list also stops the system's store from being read on demand.
-    trusting.setCaCertificates({TestCertificates::authority()});
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    TlsContext::setTrustedForTesting(TestCertificates::fixture("ca.pem"));
 }
 
 ScopedTestCaTrust::~ScopedTestCaTrust()
 {
-    QSslConfiguration::setDefaultConfiguration(m_previous);
+    TlsContext::setTrustedForTesting(std::nullopt);
 }

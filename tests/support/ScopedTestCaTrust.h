@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QSslConfiguration>
-
-// For as long as it lives, Qt's default TLS configuration (what every new
-// TLS socket of the program starts from) trusts the tests' certificate
-// authority and nothing else; at its end the configuration is put back as
-// it was. The check after each test fails a test that leaves it changed.
+// For as long as it lives, the program's TLS client (every new https
+// connection) trusts the tests' certificate authority and nothing else; at
+// its end it trusts what it trusted before. The check after each test fails
+// a test that leaves it changed.
 class ScopedTestCaTrust
 {
 public:
@@ -13,7 +11,4 @@ public:
     ~ScopedTestCaTrust();
     ScopedTestCaTrust(const ScopedTestCaTrust &) = delete;
     ScopedTestCaTrust &operator=(const ScopedTestCaTrust &) = delete;
-
-private:
-    const QSslConfiguration m_previous;
 };
