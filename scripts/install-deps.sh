@@ -10,13 +10,11 @@ packages=(
   # receiver directory's "macintosh" text codec. Qt Gui's CMake files ask
   # for the OpenGL headers.
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libgl-dev
-  # https: Qt's TLS plugin (libqopensslbackend) loads libssl.so.3 and
-  # libcrypto.so.3 when the first TLS socket is made, and checks servers
-  # against the system's certificate store in /etc/ssl/certs.
-  libssl3 ca-certificates
-  # The tests' own TLS servers use OpenSSL directly, for what Qt's server
-  # side cannot do (ask for a second handshake, hold a closed connection).
-  libssl-dev
+  # https: the program's TLS client is built on OpenSSL, and checks servers
+  # against the system's certificate store in /etc/ssl/certs. The tests'
+  # own TLS servers use OpenSSL directly too, for what Qt's server side
+  # cannot do (ask for a second handshake, hold a closed connection).
+  libssl-dev ca-certificates
   libgtest-dev googletest libbenchmark-dev
   # absl::flat_hash_map keeps the usage sums.
   libabsl-dev

@@ -36,7 +36,8 @@ Shared &shared()
 }
 
 // The folder of the system's certificates, each found by its subject's
-// hash when a chain needs it; a file SSL_CERT_FILE names is read whole.
+// hash when a chain needs it; a file SSL_CERT_FILE names is read whole
+// when there is one, as the library's own defaults would.
 bool trustSystemStore(X509_STORE *store)
 {
     const QByteArray folder = qEnvironmentVariableIsSet(X509_get_default_cert_dir_env())
@@ -45,7 +46,9 @@ bool trustSystemStore(X509_STORE *store)
     if (X509_STORE_load_path(store, folder.constData()) != 1)
         return false;
     const QByteArray file = qgetenv(X509_get_default_cert_file_env());
-    return file.isEmpty() || X509_STORE_load_file(store, file.constData()) == 1;
+    if (!file.isEmpty() && X509_STORE_load_file(store, file.constData()) != 1)
+        TlsLibrary::takeErrors();
+    return true;
 }
 
 bool trustOnly(X509_STORE *store, const QByteArray &authoritiesPem)

@@ -538,3 +538,29 @@ TEST_F(Https, BodyThatEndsWithTheConnectionNeedsTheServersCloseNotify)
         EVENTUALLY_EQ(server.connectionsEnded(), 1);
     }
 }
+
+// A server that sends its close_notify in the middle of the body and then
+// holds the connection open: the body is cut short at the close_notify,
+// and the client ends the connection rather than wait for the rest.
+TEST_F(Https, BodyCutByCloseNotifyIsCutShortThoughTheConnectionStaysOpen)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+    } cases[] = {
+        {"Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst rows"},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfirst\r\n5\r\n rows\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSslServer::Options options;
+        options.identity = OpenSslServer::fixtureIdentity("server");
+        options.ending = OpenSslServer::Ending::CloseNotifyThenHold;
+        options.handler = [reply = c.reply](const QByteArray &) { return reply; };
+        const OpenSslServer server(options);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/list")));
+        EXPECT_EQ(outcome.error, HttpSocket::replyCutShortError) << outcome.detail.toStdString();
+        EXPECT_TRUE(outcome.body.isEmpty());
+        EVENTUALLY_EQ(server.closedByClient(), 1);
+    }
+}
