@@ -17,8 +17,11 @@
 // handshake after its request, or send close_notify and then keep the TCP
 // connection open, as some TLS stacks do until the client's own comes.
 //
-// Each connection has a thread; every wait polls a stop signal, so the
-// destructor ends and joins them all and closes every socket.
+// Each connection's TLS layer reads and writes memory, and the connection
+// moves the bytes to and from its socket itself, so that what leaves in one
+// send() is chosen exactly. Each connection has a thread; every wait polls
+// a stop signal, so the destructor ends and joins them all and closes
+// every socket.
 //
 //   OpenSslServer::Options options;
 //   options.identity = OpenSslServer::fixtureIdentity("rsa-server");
