@@ -72,6 +72,12 @@ void raiseEvent(int eventDescriptor)
     [[maybe_unused]] const ssize_t written = ::write(eventDescriptor, &one, sizeof one);
 }
 
+void clearEvent(int eventDescriptor)
+{
+    quint64 count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(eventDescriptor, &count, sizeof count);
+}
+
 } // namespace
 
 struct OpenSslServer::Context
@@ -325,8 +331,9 @@ OpenSslServer::OpenSslServer(Options options)
     SSL_CTX_set_msg_callback_arg(ctx, &m_context->counts);
 
     m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_ended = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    require(m_stop >= 0 && m_listener >= 0, "a socket");
+    require(m_stop >= 0 && m_ended >= 0 && m_listener >= 0, "a socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -343,9 +350,10 @@ OpenSslServer::~OpenSslServer()
 {
     raiseEvent(m_stop);
     m_acceptor.join();
-    for (std::thread &thread : m_threads)
-        thread.join();
+    for (ConnectionThread &connection : m_connectionThreads)
+        connection.thread.join();
     ::close(m_listener);
+    ::close(m_ended);
     ::close(m_stop);
 }
 
@@ -364,15 +372,41 @@ QString OpenSslServer::urlFor(const QString &host, const QString &path) const
 void OpenSslServer::acceptLoop()
 {
     for (;;) {
-        std::array<pollfd, 2> fds{pollfd{m_listener, POLLIN, 0}, pollfd{m_stop, POLLIN, 0}};
+        std::array<pollfd, 3> fds{pollfd{m_listener, POLLIN, 0}, pollfd{m_stop, POLLIN, 0}, pollfd{m_ended, POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             return;
         if (fds[1].revents != 0)
             return;
-        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0)
+        if (fds[2].revents != 0)
+            joinEndedConnections();
+        if (fds[0].revents == 0)
             continue;
-        ++m_connections;
-        m_threads.emplace_back([this, descriptor] { Connection(*this, descriptor).run(); });
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0)
+            startConnection(descriptor);
+    }
+}
+
+void OpenSslServer::startConnection(int descriptor)
+{
+    ++m_connections;
+    ConnectionThread &connection = m_connectionThreads.emplace_back();
+    connection.thread = std::thread([this, descriptor, &connection] {
+        Connection(*this, descriptor).run();
+        connection.ended = true;
+        raiseEvent(m_ended);
+    });
+}
+
+void OpenSslServer::joinEndedConnections()
+{
+    clearEvent(m_ended);
+    for (auto it = m_connectionThreads.begin(); it != m_connectionThreads.end();) {
+        if (!it->ended) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = m_connectionThreads.erase(it);
     }
 }

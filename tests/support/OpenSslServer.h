@@ -6,10 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <thread>
-#include <vector>
 
 // An https server on 127.0.0.1 that speaks through OpenSSL directly, on
 // threads of its own, for what Qt's server side cannot do: offer nothing
@@ -19,9 +19,9 @@
 //
 // Each connection's TLS layer reads and writes memory, and the connection
 // moves the bytes to and from its socket itself, so that what leaves in one
-// send() is chosen exactly. Each connection has a thread; every wait polls
-// a stop signal, so the destructor ends and joins them all and closes
-// every socket.
+// send() is chosen exactly. Each connection has a thread, joined as soon
+// as it ends; every wait polls a stop signal, so the destructor ends and
+// joins the rest and closes every socket.
 //
 //   OpenSslServer::Options options;
 //   options.identity = OpenSslServer::fixtureIdentity("rsa-server");
@@ -94,13 +94,21 @@ public:
 private:
     struct Context;
     class Connection;
+    struct ConnectionThread
+    {
+        std::thread thread;
+        std::atomic<bool> ended{false};
+    };
 
     void acceptLoop();
+    void startConnection(int descriptor);
+    void joinEndedConnections();
 
     const Options m_options;
     std::unique_ptr<Context> m_context;
     int m_listener = -1;
     int m_stop = -1; // an eventfd, readable once the server stops
+    int m_ended = -1; // an eventfd, readable once a connection has ended
     quint16 m_port = 0;
     std::atomic<int> m_handshakesStarted{0};
     std::atomic<int> m_handshakes{0};
@@ -108,6 +116,7 @@ private:
     std::atomic<int> m_failedHandshakes{0};
     std::atomic<int> m_replies{0};
     std::atomic<int> m_closedByClient{0};
-    std::vector<std::thread> m_threads;
+    // Only the acceptor's, until the destructor has joined it.
+    std::list<ConnectionThread> m_connectionThreads;
     std::thread m_acceptor;
 };
