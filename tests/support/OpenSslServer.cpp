@@ -122,8 +122,10 @@ private:
             ++m_server.m_failedHandshakes;
             return false;
         }
+        if (!renegotiateAt(Renegotiation::WithFinished))
+            return false;
         const std::optional<QByteArray> head = readHead();
-        if (!head || !renegotiate() || !reply(*head))
+        if (!head || !renegotiateAt(Renegotiation::AfterRequest) || !reply(*head))
             return false;
         ++m_server.m_replies;
         return drive([this] { return SSL_shutdown(ssl()) >= 0 ? 1 : -1; }) && sendPending();
@@ -226,12 +228,17 @@ private:
         return m_received.left(m_received.indexOf("\r\n\r\n"));
     }
 
-    // Asks for the new handshakes the options name, each taken whole
-    // before the next; false when the client refuses or leaves.
-    bool renegotiate()
+    // Asks for the new handshakes the options name if they go at place,
+    // each taken whole before the next. What the server has written so far
+    // leaves with the first HelloRequest, or alone when none goes here.
+    // False when the client refuses or leaves.
+    bool renegotiateAt(Renegotiation place)
     {
+        if (m_options.renegotiationAt != place)
+            return sendPending();
+        const bool withTheFinished = place == Renegotiation::WithFinished;
         for (int done = 0; m_options.renegotiations < 0 || done < m_options.renegotiations; ++done) {
-            if (done > 0 && !(sendPending() && pause(m_options.renegotiationInterval)))
+            if (!withTheFinished && done > 0 && !(sendPending() && pause(m_options.renegotiationInterval)))
                 return false;
             if (!askForHandshake() || !sendPending() || !awaitHandshake())
                 return false;
@@ -260,7 +267,10 @@ private:
 
     bool reply(const QByteArray &head)
     {
-        return write(m_options.handler ? m_options.handler(head) : QByteArray()) && sendPending();
+        const QByteArray page = m_options.handler ? m_options.handler(head) : QByteArray();
+        const qsizetype cut = m_options.renegotiationAt == Renegotiation::MidReply ? page.size() / 2 : page.size();
+        return write(page.left(cut)) && renegotiateAt(Renegotiation::MidReply) && write(page.mid(cut))
+            && sendPending();
     }
 
     // Writes bytes for the next send.

@@ -14,14 +14,15 @@
 // An https server on 127.0.0.1 that speaks through OpenSSL directly, on
 // threads of its own, for what Qt's server side cannot do: offer nothing
 // but finite-field Diffie-Hellman in TLS 1.2, ask the client for a second
-// handshake after its request, or send close_notify and then keep the TCP
+// handshake at a chosen point, or send close_notify and then keep the TCP
 // connection open, as some TLS stacks do until the client's own comes.
 //
 // Each connection's TLS layer reads and writes memory, and the connection
 // moves the bytes to and from its socket itself, so that what leaves in one
-// send() is chosen exactly. Each connection has a thread, joined as soon
-// as it ends; every wait polls a stop signal, so the destructor ends and
-// joins the rest and closes every socket.
+// send() is chosen exactly: a HelloRequest can travel with the Finished
+// before it. Each connection has a thread, joined as soon as it ends;
+// every wait polls a stop signal, so the destructor ends and joins the
+// rest and closes every socket.
 //
 //   OpenSslServer::Options options;
 //   options.identity = OpenSslServer::fixtureIdentity("rsa-server");
@@ -47,6 +48,18 @@ public:
         // close_notify, then the connection held open until the client ends it.
         CloseNotifyThenHold,
     };
+    // Where the server asks for a new handshake (a HelloRequest, TLS 1.2
+    // only); each ask waits for the handshake it asks for.
+    enum class Renegotiation {
+        // After the request is read, before the reply.
+        AfterRequest,
+        // In the same send() as the server's Finished of each handshake the
+        // client completes, the first before any request is read.
+        WithFinished,
+        // In the same send() as the first half of the reply; the rest
+        // follows the new handshakes.
+        MidReply,
+    };
 
     struct Options
     {
@@ -60,10 +73,11 @@ public:
         QByteArray dhParametersPem;
         Handler handler;
         Ending ending = Ending::Close;
-        // After the request: how many times the server asks for a new
-        // handshake (a HelloRequest, TLS 1.2 only) and waits for it before
-        // it replies; -1: for as long as the client goes along.
+        // How many times the server asks for a new handshake, at
+        // renegotiationAt; -1: for as long as the client goes along.
         int renegotiations = 0;
+        Renegotiation renegotiationAt = Renegotiation::AfterRequest;
+        // The wait between two asks; none where they go with the Finished.
         std::chrono::milliseconds renegotiationInterval{0};
     };
 
