@@ -112,6 +112,11 @@ public:
     }
 
 private:
+    // What the socket holds while a send waits for room: left there, or
+    // handed to the TLS layer, so that a client blocked in a send of its
+    // own cannot block this one.
+    enum class Input { Left, Taken };
+
     SSL *ssl() const { return m_ssl.get(); }
 
     // The exchange the options make, up to the server's close_notify;
@@ -125,7 +130,7 @@ private:
         if (!renegotiateAt(Renegotiation::WithFinished))
             return false;
         const std::optional<QByteArray> head = readHead();
-        if (!head || !renegotiateAt(Renegotiation::AfterRequest) || !reply(*head))
+        if (!head || !renegotiateAt(Renegotiation::AfterRequest) || !updateKeys() || !reply(*head))
             return false;
         ++m_server.m_replies;
         return drive([this] { return SSL_shutdown(ssl()) >= 0 ? 1 : -1; }) && sendPending();
@@ -163,11 +168,12 @@ private:
 
     // Sends all that the TLS layer has written since the last send, in one
     // send() as far as the socket takes it.
-    bool sendPending()
+    bool sendPending(Input input = Input::Left)
     {
         QByteArray bytes(qsizetype(BIO_ctrl_pending(m_outgoing)), Qt::Uninitialized);
         if (!bytes.isEmpty() && BIO_read(m_outgoing, bytes.data(), int(bytes.size())) != bytes.size())
             return false;
+        const short awaited = input == Input::Taken ? POLLOUT | POLLIN : POLLOUT;
         for (qsizetype at = 0; at < bytes.size();) {
             const ssize_t sent = ::send(m_descriptor, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
             if (sent >= 0) {
@@ -176,7 +182,8 @@ private:
             }
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN || waitFor(POLLOUT) == 0)
+            const short ready = errno == EAGAIN ? waitFor(awaited) : 0;
+            if (ready == 0 || ((ready & POLLIN) && !takeInput()))
                 return false;
         }
         return true;
@@ -263,6 +270,38 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Sends the key updates the options name, each on its own; false when
+    // the client leaves, the flood has no end or the connection is no
+    // TLS 1.3 one.
+    bool updateKeys()
+    {
+        const Input input = m_options.readsDuringKeyUpdates ? Input::Taken : Input::Left;
+        for (int sent = 0; m_options.keyUpdates < 0 || sent < m_options.keyUpdates; ++sent) {
+            if (SSL_key_update(ssl(), SSL_KEY_UPDATE_REQUESTED) != 1
+                || !drive([this] { return SSL_do_handshake(ssl()); }) || !sendPending(input)
+                || (input == Input::Taken && !discardInput()))
+                return false;
+            ++m_server.m_keyUpdatesSent;
+        }
+        return true;
+    }
+
+    // Takes what the client has sent so far through the TLS layer, so
+    // that its key updates count, and throws its data away; false once it
+    // has closed or failed the connection.
+    bool discardInput()
+    {
+        while (waitFor(POLLIN, 0) != 0) {
+            if (!takeInput())
+                return false;
+        }
+        for (QByteArray ignored;; ignored.clear()) {
+            const int got = readOnce(ignored);
+            if (got <= 0)
+                return SSL_get_error(ssl(), got) == SSL_ERROR_WANT_READ;
+        }
     }
 
     bool reply(const QByteArray &head)

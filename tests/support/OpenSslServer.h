@@ -14,8 +14,9 @@
 // An https server on 127.0.0.1 that speaks through OpenSSL directly, on
 // threads of its own, for what Qt's server side cannot do: offer nothing
 // but finite-field Diffie-Hellman in TLS 1.2, ask the client for a second
-// handshake at a chosen point, or send close_notify and then keep the TCP
-// connection open, as some TLS stacks do until the client's own comes.
+// handshake at a chosen point, flood it with key updates, or send
+// close_notify and then keep the TCP connection open, as some TLS stacks do
+// until the client's own comes.
 //
 // Each connection's TLS layer reads and writes memory, and the connection
 // moves the bytes to and from its socket itself, so that what leaves in one
@@ -79,6 +80,16 @@ public:
         Renegotiation renegotiationAt = Renegotiation::AfterRequest;
         // The wait between two asks; none where they go with the Finished.
         std::chrono::milliseconds renegotiationInterval{0};
+        // After the request: how many KeyUpdate messages (TLS 1.3 only) the
+        // server sends, each asking the client to update its keys too and
+        // each in a send() of its own, before it replies; -1: without end,
+        // and no reply.
+        int keyUpdates = 0;
+        // Whether the server reads the socket while it sends key updates
+        // (the client's answers taken through the TLS layer, its data thrown
+        // away); false: from the first on it reads nothing, so the client's
+        // answers pile up on the client's side.
+        bool readsDuringKeyUpdates = true;
     };
 
     explicit OpenSslServer(Options options);
@@ -100,6 +111,8 @@ public:
     int connections() const { return m_connections; }
     // Connections whose handshake failed.
     int failedHandshakes() const { return m_failedHandshakes; }
+    // KeyUpdate messages sent whole.
+    int keyUpdatesSent() const { return m_keyUpdatesSent; }
     // Replies written whole.
     int replies() const { return m_replies; }
     // Connections the client closed while the server held them open.
@@ -128,6 +141,7 @@ private:
     std::atomic<int> m_handshakes{0};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_failedHandshakes{0};
+    std::atomic<int> m_keyUpdatesSent{0};
     std::atomic<int> m_replies{0};
     std::atomic<int> m_closedByClient{0};
     // Only the acceptor's, until the destructor has joined it.
