@@ -107,8 +107,18 @@ public:
 
     void run()
     {
-        if (serve() && m_options.ending == Ending::CloseNotifyThenHold && holdUntilClientCloses())
-            ++m_server.m_closedByClient;
+        if (serve() && m_options.ending == Ending::CloseNotifyThenHold) {
+            if (discardUntilClientCloses(-1))
+                ++m_server.m_closedByClient;
+            return;
+        }
+        // Bytes the client sends late (an answer to a key update, the rest
+        // of a refused handshake) left unread at the close would reset the
+        // connection, and a reset can overtake the reply's end or the
+        // alert: the server's side closes first, and the socket is kept
+        // until the client's own close.
+        ::shutdown(m_descriptor, SHUT_WR);
+        discardUntilClientCloses(ioBoundMs);
     }
 
 private:
@@ -319,12 +329,13 @@ private:
     }
 
     // After the close_notify: true once the client has closed the
-    // connection; only the server's end stops the wait.
-    bool holdUntilClientCloses()
+    // connection; false when the server stops first, or the client takes
+    // longer than timeoutMs (-1: no bound).
+    bool discardUntilClientCloses(int timeoutMs)
     {
         std::array<char, 4096> ignored;
         for (;;) {
-            if (waitFor(POLLIN, -1) == 0)
+            if (waitFor(POLLIN, timeoutMs) == 0)
                 return false;
             const ssize_t got = ::recv(m_descriptor, ignored.data(), ignored.size(), 0);
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))

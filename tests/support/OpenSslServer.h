@@ -44,7 +44,8 @@ public:
     // blank line), sent as it is.
     using Handler = std::function<QByteArray(const QByteArray &requestHead)>;
     enum class Ending {
-        // close_notify, then the TCP close.
+        // close_notify, then the TCP close of the server's side; the socket
+        // is kept, its input thrown away, until the client closes too.
         Close,
         // close_notify, then the connection held open until the client ends it.
         CloseNotifyThenHold,
