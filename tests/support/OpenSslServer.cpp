@@ -376,6 +376,9 @@ OpenSslServer::OpenSslServer(Options options)
         require(parameters && SSL_CTX_set0_tmp_dh_pkey(ctx, parameters), "the DH parameters");
     }
 
+    if (m_options.requireClientCertificate)
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+
     const Bio chain = memoryBio(m_options.identity.certificateChainPem);
     X509 *certificate = PEM_read_bio_X509(chain.get(), nullptr, nullptr, nullptr);
     require(certificate && SSL_CTX_use_certificate(ctx, certificate), "the certificate");

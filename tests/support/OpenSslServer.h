@@ -14,9 +14,9 @@
 // An https server on 127.0.0.1 that speaks through OpenSSL directly, on
 // threads of its own, for what Qt's server side cannot do: offer nothing
 // but finite-field Diffie-Hellman in TLS 1.2, ask the client for a second
-// handshake at a chosen point, flood it with key updates, or send
-// close_notify and then keep the TCP connection open, as some TLS stacks do
-// until the client's own comes.
+// handshake at a chosen point, flood it with key updates, demand a client
+// certificate, or send close_notify and then keep the TCP connection open,
+// as some TLS stacks do until the client's own comes.
 //
 // Each connection's TLS layer reads and writes memory, and the connection
 // moves the bytes to and from its socket itself, so that what leaves in one
@@ -73,6 +73,11 @@ public:
         // Diffie-Hellman parameters (PEM) for the DHE suites; empty: OpenSSL's
         // own, sized to the certificate's key.
         QByteArray dhParametersPem;
+        // Asks the client for a certificate and fails the handshake without
+        // one, with OpenSSL's own alert (handshake_failure in TLS 1.2,
+        // certificate_required in 1.3). No authority is trusted for it: one
+        // sent fails the handshake too.
+        bool requireClientCertificate = false;
         Handler handler;
         Ending ending = Ending::Close;
         // How many times the server asks for a new handshake, at
