@@ -362,6 +362,11 @@ OpenSslServer::OpenSslServer(Options options)
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     if (m_options.tls12Only)
         SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    // The identity is sent as it is, a 1024-bit key or a SHA-1 signature
+    // too, for the client to judge: OpenSSL's own floor (level 2 on Debian)
+    // would refuse to load it. A "@SECLEVEL=" in the cipher list still
+    // sets another.
+    SSL_CTX_set_security_level(ctx, 0);
     // Every handshake a full one, as a server that resumes no session makes it.
     SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET);
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
