@@ -93,8 +93,8 @@ public:
         int keyUpdates = 0;
         // Whether the server reads the socket while it sends key updates
         // (the client's answers taken through the TLS layer, its data thrown
-        // away); false: from the first on it reads nothing, so the client's
-        // answers pile up on the client's side.
+        // away); false: from the first on it reads nothing until its close,
+        // so the client's answers pile up on the client's side.
         bool readsDuringKeyUpdates = true;
     };
 
