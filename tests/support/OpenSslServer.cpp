@@ -10,13 +10,10 @@
 
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -33,6 +30,11 @@ struct BioDeleter
     void operator()(BIO *bio) const { BIO_free(bio); }
 };
 using Bio = std::unique_ptr<BIO, BioDeleter>;
+
+struct SslDeleter
+{
+    void operator()(SSL *ssl) const { SSL_free(ssl); }
+};
 
 Bio memoryBio(const QByteArray &bytes)
 {
@@ -64,14 +66,16 @@ void countHandshakes(int writing, int, int contentType, const void *message, siz
         ++*handshakes->completed;
 }
 
-// A write to a connection the client has closed fails with EPIPE on this
-// thread, and on the threads it starts, instead of ending the process.
-void blockBrokenPipeSignals()
+void raiseEvent(int eventDescriptor)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(eventDescriptor, &one, sizeof one);
+}
+
+void clearEvent(int eventDescriptor)
+{
+    quint64 count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(eventDescriptor, &count, sizeof count);
 }
 
 } // namespace
@@ -88,47 +92,125 @@ class OpenSslServer::Connection
 public:
     Connection(OpenSslServer &server, int descriptor)
         : m_server(server)
+        , m_options(server.m_options)
         , m_descriptor(descriptor)
         , m_ssl(SSL_new(server.m_context->ctx))
+        , m_incoming(BIO_new(BIO_s_mem()))
+        , m_outgoing(BIO_new(BIO_s_mem()))
     {
-        SSL_set_fd(m_ssl, descriptor);
+        // The SSL owns both from here.
+        SSL_set_bio(m_ssl.get(), m_incoming, m_outgoing);
     }
-    ~Connection()
-    {
-        SSL_free(m_ssl);
-        ::close(m_descriptor);
-    }
+    ~Connection() { ::close(m_descriptor); }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     void run()
     {
-        if (!drive([this] { return SSL_accept(m_ssl); })) {
-            ++m_server.m_failedHandshakes;
+        if (serve() && m_options.ending == Ending::CloseNotifyThenHold) {
+            if (discardUntilClientCloses(-1))
+                ++m_server.m_closedByClient;
             return;
         }
-        const std::optional<QByteArray> head = readHead();
-        if (!head || !renegotiate())
-            return;
-        if (!writeAll(m_server.m_options.handler ? m_server.m_options.handler(*head) : QByteArray()))
-            return;
-        ++m_server.m_replies;
-        drive([this] { return SSL_shutdown(m_ssl) >= 0 ? 1 : -1; });
-        if (m_server.m_options.ending == Ending::CloseNotifyThenHold && holdUntilClientCloses())
-            ++m_server.m_closedByClient;
+        // Bytes the client sends late (an answer to a key update, the rest
+        // of a refused handshake) left unread at the close would reset the
+        // connection, and a reset can overtake the reply's end or the
+        // alert: the server's side closes first, and the socket is kept
+        // until the client's own close.
+        ::shutdown(m_descriptor, SHUT_WR);
+        discardUntilClientCloses(ioBoundMs);
     }
 
 private:
-    // Waits until the socket is ready for events; false when the server
-    // stops or the client takes longer than timeoutMs (-1: no bound).
-    bool waitFor(short events, int timeoutMs = ioBoundMs)
+    // What the socket holds while a send waits for room: left there, or
+    // handed to the TLS layer, so that a client blocked in a send of its
+    // own cannot block this one.
+    enum class Input { Left, Taken };
+
+    SSL *ssl() const { return m_ssl.get(); }
+
+    // The exchange the options make, up to the server's close_notify;
+    // false when it ends before that.
+    bool serve()
+    {
+        if (!drive([this] { return SSL_accept(ssl()); })) {
+            ++m_server.m_failedHandshakes;
+            return false;
+        }
+        if (!renegotiateAt(Renegotiation::WithFinished))
+            return false;
+        const std::optional<QByteArray> head = readHead();
+        if (!head || !renegotiateAt(Renegotiation::AfterRequest) || !updateKeys() || !reply(*head))
+            return false;
+        ++m_server.m_replies;
+        return drive([this] { return SSL_shutdown(ssl()) >= 0 ? 1 : -1; }) && sendPending();
+    }
+
+    // Waits until the socket is ready for any of events; what it is ready
+    // for, or 0 when the server stops or the client takes longer than
+    // timeoutMs (-1: no bound).
+    short waitFor(short events, int timeoutMs = ioBoundMs) const
     {
         std::array<pollfd, 2> fds{pollfd{m_descriptor, events, 0}, pollfd{m_server.m_stop, POLLIN, 0}};
         const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
-        return ready > 0 && fds[1].revents == 0;
+        return ready > 0 && fds[1].revents == 0 ? fds[0].revents : 0;
     }
 
-    // Runs op until it succeeds; false on an error, the stop or the bound.
+    // False when the server stops during the pause.
+    bool pause(std::chrono::milliseconds pause) const
+    {
+        pollfd stop{m_server.m_stop, POLLIN, 0};
+        return ::poll(&stop, 1, int(pause.count())) == 0;
+    }
+
+    // Hands what the socket holds to the TLS layer; false once the client
+    // has closed the connection.
+    bool takeInput()
+    {
+        std::array<char, 16 * 1024> buffer;
+        const ssize_t got = ::recv(m_descriptor, buffer.data(), buffer.size(), 0);
+        if (got > 0)
+            return BIO_write(m_incoming, buffer.data(), int(got)) == got;
+        return got < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+
+    bool receive() { return waitFor(POLLIN) != 0 && takeInput(); }
+
+    // Sends all that the TLS layer has written since the last send, in one
+    // send() as far as the socket takes it.
+    bool sendPending(Input input = Input::Left)
+    {
+        QByteArray bytes(qsizetype(BIO_ctrl_pending(m_outgoing)), Qt::Uninitialized);
+        if (!bytes.isEmpty() && BIO_read(m_outgoing, bytes.data(), int(bytes.size())) != bytes.size())
+            return false;
+        const short awaited = input == Input::Taken ? POLLOUT | POLLIN : POLLOUT;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t sent = ::send(m_descriptor, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (sent >= 0) {
+                at += sent;
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            const short ready = errno == EAGAIN ? waitFor(awaited) : 0;
+            if (ready == 0 || ((ready & POLLIN) && !takeInput()))
+                return false;
+        }
+        return true;
+    }
+
+    // After a TLS call that returned result: sends what it wrote (an
+    // alert, when it failed), then takes more from the client when that is
+    // what it waits for; false when it cannot go on.
+    bool continueAfter(int result)
+    {
+        const bool wantsInput = SSL_get_error(ssl(), result) == SSL_ERROR_WANT_READ;
+        return sendPending() && wantsInput && receive();
+    }
+
+    // Runs op until it succeeds; what its last call wrote is left for the
+    // caller to send, with whatever the caller adds. False on an error, the
+    // stop or the bound.
     template<typename Op>
     bool drive(const Op &op)
     {
@@ -137,93 +219,137 @@ private:
             const int result = op();
             if (result > 0)
                 return true;
-            if (!waitAfter(result))
+            if (!continueAfter(result))
                 return false;
         }
     }
 
-    // After a call that returned result: waits for what it wants to go on;
-    // false on an error, the stop or the bound.
-    bool waitAfter(int result)
+    // One read of the TLS layer, its data appended to into; SSL_read's
+    // result.
+    int readOnce(QByteArray &into)
     {
-        switch (SSL_get_error(m_ssl, result)) {
-        case SSL_ERROR_WANT_READ:
-            return waitFor(POLLIN);
-        case SSL_ERROR_WANT_WRITE:
-            return waitFor(POLLOUT);
-        default:
-            return false;
-        }
+        std::array<char, 4096> buffer;
+        ERR_clear_error();
+        const int got = SSL_read(ssl(), buffer.data(), int(buffer.size()));
+        if (got > 0)
+            into.append(buffer.data(), got);
+        return got;
     }
 
     std::optional<QByteArray> readHead()
     {
-        QByteArray received;
-        std::array<char, 4096> buffer;
-        while (!received.contains("\r\n\r\n")) {
-            int got = 0;
-            if (received.size() > qsizetype(maxHeadBytes)
-                || !drive([&] { return got = SSL_read(m_ssl, buffer.data(), int(buffer.size())); }))
+        while (!m_received.contains("\r\n\r\n")) {
+            if (m_received.size() > qsizetype(maxHeadBytes) || !drive([this] { return readOnce(m_received); }))
                 return std::nullopt;
-            received.append(buffer.data(), got);
         }
-        return received.left(received.indexOf("\r\n\r\n"));
+        return m_received.left(m_received.indexOf("\r\n\r\n"));
     }
 
-    // Asks for the new handshakes the options name, each taken whole before
-    // the next; false when the client refuses or leaves.
-    bool renegotiate()
+    // Asks for the new handshakes the options name if they go at place,
+    // each taken whole before the next. What the server has written so far
+    // leaves with the first HelloRequest, or alone when none goes here.
+    // False when the client refuses or leaves.
+    bool renegotiateAt(Renegotiation place)
     {
-        const Options &options = m_server.m_options;
-        for (int done = 0; options.renegotiations < 0 || done < options.renegotiations; ++done) {
-            if (done > 0 && options.renegotiationInterval.count() > 0) {
-                pollfd stop{m_server.m_stop, POLLIN, 0};
-                if (::poll(&stop, 1, int(options.renegotiationInterval.count())) != 0)
-                    return false;
-            }
-            // Sends the HelloRequest; the client's new hello is taken as
-            // reads drive the connection.
-            if (!SSL_renegotiate(m_ssl) || !drive([this] { return SSL_do_handshake(m_ssl); }))
+        if (m_options.renegotiationAt != place)
+            return sendPending();
+        const bool withTheFinished = place == Renegotiation::WithFinished;
+        for (int done = 0; m_options.renegotiations < 0 || done < m_options.renegotiations; ++done) {
+            if (!withTheFinished && done > 0 && !(sendPending() && pause(m_options.renegotiationInterval)))
                 return false;
-            std::array<char, 4096> ignored;
-            while (SSL_renegotiate_pending(m_ssl)) {
-                ERR_clear_error();
-                const int result = SSL_read(m_ssl, ignored.data(), int(ignored.size()));
-                if (result <= 0 && SSL_renegotiate_pending(m_ssl) && !waitAfter(result))
-                    return false;
-            }
+            if (!askForHandshake() || !sendPending() || !awaitHandshake())
+                return false;
+        }
+        return sendPending();
+    }
+
+    // Writes a HelloRequest, for the caller to send.
+    bool askForHandshake()
+    {
+        return SSL_renegotiate(ssl()) == 1 && drive([this] { return SSL_do_handshake(ssl()); });
+    }
+
+    // Reads until the client's new handshake is complete, keeping the data
+    // it sends meanwhile; the server's Finished is left for the caller to
+    // send.
+    bool awaitHandshake()
+    {
+        while (SSL_renegotiate_pending(ssl())) {
+            const int got = readOnce(m_received);
+            if (got <= 0 && SSL_renegotiate_pending(ssl()) && !continueAfter(got))
+                return false;
         }
         return true;
     }
 
-    bool writeAll(const QByteArray &bytes)
+    // Sends the key updates the options name, each on its own; false when
+    // the client leaves, the flood has no end or the connection is no
+    // TLS 1.3 one.
+    bool updateKeys()
     {
-        constexpr qsizetype slice = 16 * 1024;
-        for (qsizetype at = 0; at < bytes.size(); at += slice) {
-            const int length = int(std::min(slice, bytes.size() - at));
-            if (!drive([&] { return SSL_write(m_ssl, bytes.constData() + at, length); }))
+        const Input input = m_options.readsDuringKeyUpdates ? Input::Taken : Input::Left;
+        for (int sent = 0; m_options.keyUpdates < 0 || sent < m_options.keyUpdates; ++sent) {
+            if (SSL_key_update(ssl(), SSL_KEY_UPDATE_REQUESTED) != 1
+                || !drive([this] { return SSL_do_handshake(ssl()); }) || !sendPending(input)
+                || (input == Input::Taken && !discardInput()))
                 return false;
+            ++m_server.m_keyUpdatesSent;
         }
         return true;
+    }
+
+    // Takes what the client has sent so far through the TLS layer, so
+    // that its key updates count, and throws its data away; false once it
+    // has closed or failed the connection.
+    bool discardInput()
+    {
+        while (waitFor(POLLIN, 0) != 0) {
+            if (!takeInput())
+                return false;
+        }
+        for (QByteArray ignored;; ignored.clear()) {
+            const int got = readOnce(ignored);
+            if (got <= 0)
+                return SSL_get_error(ssl(), got) == SSL_ERROR_WANT_READ;
+        }
+    }
+
+    bool reply(const QByteArray &head)
+    {
+        const QByteArray page = m_options.handler ? m_options.handler(head) : QByteArray();
+        const qsizetype cut = m_options.renegotiationAt == Renegotiation::MidReply ? page.size() / 2 : page.size();
+        return write(page.left(cut)) && renegotiateAt(Renegotiation::MidReply) && write(page.mid(cut))
+            && sendPending();
+    }
+
+    // Writes bytes for the next send.
+    bool write(const QByteArray &bytes)
+    {
+        return bytes.isEmpty() || drive([&] { return SSL_write(ssl(), bytes.constData(), int(bytes.size())); });
     }
 
     // After the close_notify: true once the client has closed the
-    // connection; only the server's end stops the wait.
-    bool holdUntilClientCloses()
+    // connection; false when the server stops first, or the client takes
+    // longer than timeoutMs (-1: no bound).
+    bool discardUntilClientCloses(int timeoutMs)
     {
         std::array<char, 4096> ignored;
         for (;;) {
-            if (!waitFor(POLLIN, -1))
+            if (waitFor(POLLIN, timeoutMs) == 0)
                 return false;
-            const ssize_t got = ::recv(m_descriptor, ignored.data(), ignored.size(), MSG_DONTWAIT);
+            const ssize_t got = ::recv(m_descriptor, ignored.data(), ignored.size(), 0);
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
                 return true;
         }
     }
 
     OpenSslServer &m_server;
+    const Options &m_options;
     const int m_descriptor;
-    SSL *const m_ssl;
+    const std::unique_ptr<SSL, SslDeleter> m_ssl;
+    BIO *const m_incoming; // what the client sent, for the TLS layer to read
+    BIO *const m_outgoing; // what the TLS layer wrote, for the next send
+    QByteArray m_received; // the client's data, read ahead of its use
 };
 
 OpenSslServer::OpenSslServer(Options options)
@@ -236,6 +362,11 @@ OpenSslServer::OpenSslServer(Options options)
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     if (m_options.tls12Only)
         SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    // The identity is sent as it is, a 1024-bit key or a SHA-1 signature
+    // too, for the client to judge: OpenSSL's own floor (level 2 on Debian)
+    // would refuse to load it. A "@SECLEVEL=" in the cipher list still
+    // sets another.
+    SSL_CTX_set_security_level(ctx, 0);
     // Every handshake a full one, as a server that resumes no session makes it.
     SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET);
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
@@ -249,6 +380,9 @@ OpenSslServer::OpenSslServer(Options options)
         EVP_PKEY *parameters = PEM_read_bio_Parameters(memoryBio(m_options.dhParametersPem).get(), nullptr);
         require(parameters && SSL_CTX_set0_tmp_dh_pkey(ctx, parameters), "the DH parameters");
     }
+
+    if (m_options.requireClientCertificate)
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
 
     const Bio chain = memoryBio(m_options.identity.certificateChainPem);
     X509 *certificate = PEM_read_bio_X509(chain.get(), nullptr, nullptr, nullptr);
@@ -265,8 +399,9 @@ OpenSslServer::OpenSslServer(Options options)
     SSL_CTX_set_msg_callback_arg(ctx, &m_context->counts);
 
     m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_ended = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    require(m_stop >= 0 && m_listener >= 0, "a socket");
+    require(m_stop >= 0 && m_ended >= 0 && m_listener >= 0, "a socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -281,12 +416,12 @@ OpenSslServer::OpenSslServer(Options options)
 
 OpenSslServer::~OpenSslServer()
 {
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
+    raiseEvent(m_stop);
     m_acceptor.join();
-    for (std::thread &thread : m_threads)
-        thread.join();
+    for (ConnectionThread &connection : m_connectionThreads)
+        connection.thread.join();
     ::close(m_listener);
+    ::close(m_ended);
     ::close(m_stop);
 }
 
@@ -304,17 +439,42 @@ QString OpenSslServer::urlFor(const QString &host, const QString &path) const
 
 void OpenSslServer::acceptLoop()
 {
-    blockBrokenPipeSignals();
     for (;;) {
-        std::array<pollfd, 2> fds{pollfd{m_listener, POLLIN, 0}, pollfd{m_stop, POLLIN, 0}};
+        std::array<pollfd, 3> fds{pollfd{m_listener, POLLIN, 0}, pollfd{m_stop, POLLIN, 0}, pollfd{m_ended, POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             return;
         if (fds[1].revents != 0)
             return;
-        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0)
+        if (fds[2].revents != 0)
+            joinEndedConnections();
+        if (fds[0].revents == 0)
             continue;
-        ++m_connections;
-        m_threads.emplace_back([this, descriptor] { Connection(*this, descriptor).run(); });
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0)
+            startConnection(descriptor);
+    }
+}
+
+void OpenSslServer::startConnection(int descriptor)
+{
+    ++m_connections;
+    ConnectionThread &connection = m_connectionThreads.emplace_back();
+    connection.thread = std::thread([this, descriptor, &connection] {
+        Connection(*this, descriptor).run();
+        connection.ended = true;
+        raiseEvent(m_ended);
+    });
+}
+
+void OpenSslServer::joinEndedConnections()
+{
+    clearEvent(m_ended);
+    for (auto it = m_connectionThreads.begin(); it != m_connectionThreads.end();) {
+        if (!it->ended) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = m_connectionThreads.erase(it);
     }
 }
