@@ -450,18 +450,148 @@ TEST_F(Https, ServersCurrentBrowsersReachAreServed)
 }
 
 // TLS 1.2 lets a server ask for a new handshake whenever it likes, each as
-// dear as the first. The client never makes one: the request ends the
-// exchange, with its reason, and only the first handshake is ever complete.
-TEST_F(Https, ServersRequestForASecondHandshakeIsRefused)
+// dear as the first. The client never makes one, whenever the server asks:
+// with the Finished of the first (where the library would take the request
+// for a second handshake before the request is even written), once or with
+// the Finished of every handshake, after the request, in the middle of the
+// reply. The exchange ends with its reason, only the first handshake is
+// ever complete, and no reply is taken.
+TEST_F(Https, ServersRequestForASecondHandshakeIsRefusedWhenever)
 {
-    OpenSslServer::Options options = answeringOk("server");
-    options.tls12Only = true;
-    options.renegotiations = 3;
-    const OpenSslServer server(options);
-    const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/status")));
+    using Renegotiation = OpenSslServer::Renegotiation;
+    const struct {
+        const char *name;
+        Renegotiation at;
+        int renegotiations;
+    } cases[] = {
+        {"with the Finished, once", Renegotiation::WithFinished, 1},
+        {"with every Finished, without end", Renegotiation::WithFinished, -1},
+        {"after the request", Renegotiation::AfterRequest, 3},
+        {"in the middle of the reply", Renegotiation::MidReply, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSslServer::Options options = answeringOk("server");
+        options.tls12Only = true;
+        options.renegotiationAt = c.at;
+        options.renegotiations = c.renegotiations;
+        const OpenSslServer server(options);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/status")));
+        EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_EQ(outcome.detail,
+                  QStringLiteral("The server asked for a second handshake on the connection, which is refused"));
+        EXPECT_TRUE(outcome.body.isEmpty());
+        EXPECT_EQ(server.handshakes(), 1);
+        EXPECT_EQ(server.replies(), 0);
+    }
+}
+
+// A TLS 1.3 server may ask the client to update its keys, each answer a
+// record of the client's. One that asks without end and never sends the
+// page, reading the answers or leaving them to pile up, ends the exchange
+// with its reason; one that asks a few times and then replies is served.
+TEST_F(Https, KeyUpdatesWithoutEndEndTheExchange)
+{
+    const struct {
+        const char *name;
+        int keyUpdates;
+        bool readsAnswers;
+    } cases[] = {
+        {"without end, answers read", -1, true},
+        {"without end, answers never read", -1, false},
+        {"three, then the page", 3, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSslServer::Options options = answeringOk("server");
+        options.keyUpdates = c.keyUpdates;
+        options.readsDuringKeyUpdates = c.readsAnswers;
+        const OpenSslServer server(options);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/snr")));
+        if (c.keyUpdates >= 0) {
+            EXPECT_FALSE(outcome.error) << outcome.detail.toStdString();
+            EXPECT_EQ(outcome.body, QByteArray("ok"));
+            continue;
+        }
+        EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_TRUE(outcome.detail.startsWith(QLatin1String("The connection carried ")))
+            << outcome.detail.toStdString();
+        EXPECT_TRUE(outcome.detail.contains(QLatin1String("records that carry no page"))) << outcome.detail.toStdString();
+    }
+}
+
+// A server that asks for a client certificate, which the program never
+// has, is named as such: by its alert in TLS 1.3, as the likely cause of
+// its TLS 1.2 alert, which says nothing of why.
+TEST_F(Https, ServerThatWantsAClientCertificateIsNamed)
+{
+    const struct {
+        const char *name;
+        bool tls12Only;
+        const char *because;
+    } cases[] = {
+        {"TLS 1.3", false,
+         "The server requires a client certificate, which the program does not have (its alert: certificate "
+         "required): "},
+        {"TLS 1.2", true,
+         "The server refused the connection (its alert: handshake failure), likely because it asks for a client "
+         "certificate, which the program does not have: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSslServer::Options options = answeringOk("server");
+        options.tls12Only = c.tls12Only;
+        options.requireClientCertificate = true;
+        const OpenSslServer server(options);
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/users")));
+        EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_TRUE(outcome.detail.startsWith(QLatin1String(c.because))) << outcome.detail.toStdString();
+        EXPECT_FALSE(outcome.detail.contains(QLatin1String("Diffie-Hellman"))) << outcome.detail.toStdString();
+        EXPECT_EQ(server.replies(), 0);
+    }
+}
+
+// A certificate refused for what it is says what: signed with SHA-1, a key
+// too small for the TLS library's security level, run out though the
+// server also sends its root and spare certificates beside the short path
+// that the chain takes (not "too long", which only the chain's own length
+// is). Never "Unknown error".
+TEST_F(Https, RefusedCertificateNamesItsOwnReason)
+{
+    const struct {
+        const char *identity;
+        const char *because;
+    } cases[] = {
+        {"sha1-leaf", "The server's certificate is signed with SHA-1, a digest too weak for the TLS library's "
+                      "security level"},
+        {"rsa-1024", "The server's certificate has a 1024-bit RSA key, too weak for the TLS library's security "
+                     "level"},
+        {"expired-with-root", "The certificate has expired"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.identity);
+        const OpenSslServer server(answeringOk(c.identity));
+        const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/users")));
+        EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_EQ(outcome.detail, QLatin1String(c.because));
+        EXPECT_EQ(server.replies(), 0);
+    }
+}
+
+// A chain whose names and name constraints would cost the library half a
+// million comparisons (tens of milliseconds here, most of a second with
+// the dearest names and more authorities) is refused before it checks
+// them, with that reason.
+TEST_F(Https, ChainWhoseNameConstraintsCostTooMuchIsRefusedUnchecked)
+{
+    const OpenSslServer server(answeringOk("name-constraints"));
+    const Outcome outcome = fetch(server.urlFor(QStringLiteral("secure.test"), QStringLiteral("/users")));
     EXPECT_EQ(outcome.error, QNetworkReply::SslHandshakeFailedError);
-    EXPECT_EQ(outcome.detail, QStringLiteral("The server asked for a second handshake on the connection, which is refused"));
-    EXPECT_EQ(server.handshakes(), 1);
+    EXPECT_TRUE(outcome.detail.startsWith(QLatin1String("The certificate chain would take ")))
+        << outcome.detail.toStdString();
+    EXPECT_TRUE(outcome.detail.endsWith(QLatin1String(
+        " comparisons of its names with its name constraints, more than the 250000 checked")))
+        << outcome.detail.toStdString();
     EXPECT_EQ(server.replies(), 0);
 }
 
