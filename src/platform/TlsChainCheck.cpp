@@ -261,9 +261,16 @@ int TlsChainCheck::verify(X509_STORE_CTX *store, void *)
     check->m_libraryVerify = X509_STORE_CTX_get_verify(store);
     X509_STORE_CTX_set_verify(store, &TlsChainCheck::verifyWithinBounds);
     X509_STORE_CTX_set_verify_cb(store, &TlsChainCheck::note);
-    X509_verify_cert(store);
+    // note() lets every reason it is told of pass, so a failure here is
+    // one the library could not tell it of.
+    const bool checked = X509_verify_cert(store) > 0;
+    if (!checked && check->m_chainReasons.isEmpty()) {
+        const int error = X509_STORE_CTX_get_error(store);
+        check->noteReason(error == X509_V_OK ? QStringLiteral("The certificate chain could not be checked")
+                                             : reasonFor(error, nullptr, 0));
+    }
     check->checkNames(X509_STORE_CTX_get0_cert(store));
-    if (check->reasons().isEmpty())
+    if (checked && check->reasons().isEmpty())
         return 1;
     // The alert the library sends the server follows the error kept here.
     if (X509_STORE_CTX_get_error(store) == X509_V_OK)

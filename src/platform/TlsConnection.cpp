@@ -119,7 +119,8 @@ void TlsConnection::continueHandshake()
 
 void TlsConnection::readPage()
 {
-    std::array<char, 16 * 1024> buffer;
+    // A record's data at the most, which a read returns whole.
+    std::array<char, TlsTrafficWatch::maxRecordData> buffer;
     for (;;) {
         ERR_clear_error();
         const int read = SSL_read(m_ssl.get(), buffer.data(), int(buffer.size()));
