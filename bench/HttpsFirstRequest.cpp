@@ -1,7 +1,8 @@
 // What the program's first https request costs its main thread, against the
-// second one and against plain http: the TLS client's context is made by
-// the first connection, and the certificate store's folder read as the
-// first certificate is checked, both on the TLS threads (TlsThreads), which
+// second one and against plain http: the TLS module (and OpenSSL) is loaded
+// and the client's context made by the first connection, and the
+// certificate store's folder read as the first certificate is checked, all
+// on the TLS threads (TlsThreads), which
 // the first https request starts; the main thread pays for the lookup, the
 // connection, starting the threads and taking the outcome back. One mode
 // per run, each in a fresh process; scripts/bench-first-fill.sh runs it
@@ -14,11 +15,12 @@
 // tests' authority, trusted alone, as the tests run), "https-system-store"
 // (the system's store, as the program runs: the check reads the store and
 // refuses the tests' certificate, which is what a first request to a real
-// server reads as well). A second argument "load-first" makes the TLS
-// client's context before the first request and times that on its own.
+// server reads as well). A second argument "load-first" loads the TLS
+// module and makes the client's context before the first request, and
+// times that on its own.
 #include "platform/HostLookup.h"
 #include "platform/HttpSocket.h"
-#include "platform/TlsContext.h"
+#include "platform/TlsModule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,8 +29,6 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
-
-#include <openssl/ssl.h>
 
 #include <csignal>
 #include <cstdio>
@@ -163,15 +163,16 @@ int main(int argc, char **argv)
     HostLookup::setResolverForTesting([](const QString &) { return HostLookup::Addresses{QHostAddress::LocalHost}; });
     const QString url = QStringLiteral("%1://secure.test:%2/page").arg(secure ? "https" : "http").arg(port);
     if (mode == "https-test-ca")
-        TlsContext::setTrustedForTesting(fixture("ca.pem"));
-    // The TLS client's context made on its own, before the first request,
-    // when asked for.
+        TlsModule::setTrustedForTesting(fixture("ca.pem"));
+    // The TLS module loaded and its context made on their own, before the
+    // first request, when asked for.
     if (argc > 2 && qstrcmp(argv[2], "load-first") == 0) {
         QElapsedTimer wall;
         wall.start();
         const double cpu = threadCpuMs();
-        QString why;
-        SSL_free(TlsContext::newConnection(why));
+        const QString why = TlsModule::prepare();
+        if (!why.isEmpty())
+            qFatal("%s", qPrintable(why));
         std::printf("tls_load_main_thread_cpu_ms %.2f\ntls_load_wall_ms %.2f\n", threadCpuMs() - cpu,
                     double(wall.nsecsElapsed()) / 1e6);
     }

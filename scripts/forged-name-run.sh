@@ -27,7 +27,7 @@ trap cleanup EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
-cp "$build"/tarnwick "$work/program/"
+cp "$build"/tarnwick "$build"/tarnwick-tls.so "$work/program/"
 export QT_QPA_PLATFORM=offscreen
 
 "$build"/fake-kiwi-farm --receivers 2 --kinds forged --first-port "$first_port" --step-ms 1000 >/dev/null &

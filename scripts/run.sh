@@ -23,10 +23,13 @@ if [[ ${1:-} != --demo ]]; then
   cmake --build build --target tarnwick
   program_folder=${XDG_DATA_HOME:-$HOME/.local/share}/Tarnwick
   mkdir -p "$program_folder"
-  # Copied under another name and renamed over the old copy: a Tarnwick
-  # still running from there keeps its own file.
-  cp build/tarnwick "$program_folder/tarnwick.new"
-  mv -f "$program_folder/tarnwick.new" "$program_folder/tarnwick"
+  # Copied under other names and renamed over the old copies: a Tarnwick
+  # still running from there keeps its own files. Its TLS module goes with
+  # it, loaded from beside it by the first https request.
+  for file in tarnwick tarnwick-tls.so; do
+    cp "build/$file" "$program_folder/$file.new"
+    mv -f "$program_folder/$file.new" "$program_folder/$file"
+  done
   echo "Tarnwick runs from $program_folder (its logs and records are kept there)"
   exec "$program_folder/tarnwick" "$@"
 fi
@@ -50,7 +53,7 @@ trap 'exit 143' TERM
 
 # Tarnwick writes its logs beside itself: a copy runs from the demo folder.
 mkdir -p "$demo/program" "$demo/home/.config" "$demo/home/.local/share"
-cp build/tarnwick "$demo/program/"
+cp build/tarnwick build/tarnwick-tls.so "$demo/program/"
 
 build/fake-kiwi --port 8073 > "$demo/fake-kiwi.txt" 2>&1 &
 fake=$!

@@ -456,6 +456,8 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
 cp "$build"/tarnwick "$work/program/"
+# Its TLS module, where the build has one (an older build's program holds its own).
+if [[ -e $build/tarnwick-tls.so ]]; then cp "$build"/tarnwick-tls.so "$work/program/"; fi
 program=("$work/program/tarnwick")
 export QT_QPA_PLATFORM=offscreen
 

@@ -31,14 +31,16 @@ trap 'rm -rf "$work"' EXIT
 # Tarnwick writes its logs beside itself: a copy runs from the work folder.
 mkdir -p "$work/program" "$work/home/.config" "$work/home/.local/share" "$work/runtime"
 chmod 700 "$work/runtime"
-cp build-bench/tarnwick build-bench/bench-startup/bare-tabs-window build-bench/bench-startup/map-timer \
-  "$work/program/"
+cp build-bench/tarnwick build-bench/tarnwick-tls.so build-bench/bench-startup/bare-tabs-window \
+  build-bench/bench-startup/map-timer "$work/program/"
 compare=${STARTUP_COMPARE:-}
 if [[ -n $compare ]]; then
   [[ -x $compare/tarnwick ]] || { echo "no program in $compare" >&2; exit 2; }
   # Its own folder: each program writes its logs beside itself.
   mkdir -p "$work/other"
   cp "$compare/tarnwick" "$work/other/tarnwick"
+  # Its TLS module, where it has one (an older build's program holds its own).
+  if [[ -e $compare/tarnwick-tls.so ]]; then cp "$compare/tarnwick-tls.so" "$work/other/"; fi
 fi
 
 cat > "$work/pairs.sh" <<'INNER'

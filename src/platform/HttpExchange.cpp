@@ -2,7 +2,7 @@
 
 #include "platform/ConnectionRace.h"
 #include "platform/HttpSocket.h"
-#include "platform/TlsConnection.h"
+#include "platform/TlsModule.h"
 
 #include <QMutex>
 #include <QNetworkReply>
@@ -119,7 +119,7 @@ void HttpExchange::startHandshake()
         hook();
     if (m_delivered)
         return;
-    m_tls = std::make_unique<TlsConnection>(m_url.host());
+    m_tls = TlsModule::newSession(m_url.host());
     m_tls->start();
     writeTlsOutput();
     if (!m_tls->failure().isEmpty())

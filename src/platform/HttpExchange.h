@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-class TlsConnection;
+class TlsSession;
 
 // What one request does once its connection is won: adopts the connected
-// descriptor, over https makes the TLS handshake (TlsConnection), writes
+// descriptor, over https makes the TLS handshake (a TlsSession), writes
 // the request and reads the reply with HttpResponseReader. The same code
 // for http and https; HttpRequest runs it on its own thread for http and on
 // one of the TlsThreads for https, where a peer that makes the handshake or
@@ -24,8 +24,8 @@ class TlsConnection;
 //
 // Over https the request is written once the handshake is complete and the
 // server's certificate accepted; a refused certificate, a failed handshake
-// or anything else TlsConnection refuses (a second handshake, records that
-// carry no page past their bound) ends the exchange as an error
+// or anything else the TLS session refuses (a second handshake, records
+// that carry no page past their bound) ends the exchange as an error
 // (QNetworkReply::SslHandshakeFailedError) whose detail says why. A body
 // that ends with the connection ends when the server's close_notify comes.
 //
@@ -94,7 +94,7 @@ private:
     HttpResponseReader m_reader;
     std::unique_ptr<QTcpSocket> m_socket;
     // Over https.
-    std::unique_ptr<TlsConnection> m_tls;
+    std::unique_ptr<TlsSession> m_tls;
     bool m_requestSent = false;
     bool m_inputEnded = false;
     bool m_delivered = false;

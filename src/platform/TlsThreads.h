@@ -9,8 +9,8 @@ class QObject;
 // runs on the thread of the event loop that polls the receivers and takes
 // the quit.
 //
-// The threads are started on the first https request, so that setting up
-// the TLS client stays off start-up's way; each exchange goes to the thread
+// The threads are started on the first https request, so that loading the
+// TLS client (TlsModule) and the TLS library stays off start-up's way; each exchange goes to the thread
 // with the fewest exchanges. threadCount is enough because what a server can
 // make one connection cost is bounded: no finite-field Diffie-Hellman and no
 // second handshake (TlsOffer, TlsTrafficWatch); a chain of at most

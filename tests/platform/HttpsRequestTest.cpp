@@ -2,7 +2,7 @@
 #include "platform/HttpExchange.h"
 #include "platform/HttpResponseReader.h"
 #include "platform/HttpSocket.h"
-#include "platform/TlsChainCheck.h"
+#include "platform/tls/TlsChainCheck.h"
 #include "support/BlackHoleListener.h"
 #include "support/FakeReceiver.h"
 #include "support/HangBound.h"

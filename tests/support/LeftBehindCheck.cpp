@@ -7,7 +7,7 @@
 #include "platform/ConnectionRace.h"
 #include "platform/Folders.h"
 #include "platform/HostLookup.h"
-#include "platform/TlsContext.h"
+#include "platform/TlsModule.h"
 #include "platform/TlsThreads.h"
 #include "support/OpenTcpSockets.h"
 #include "support/RecordingNotifier.h"
@@ -124,7 +124,7 @@ LeftBehindCheck::State LeftBehindCheck::current()
     state.currentFolder = QDir::currentPath();
     state.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
     state.recordingNotifier = dynamic_cast<RecordingNotifier *>(&app().notifier()) != nullptr;
-    const std::optional<QByteArray> trusted = TlsContext::trustedForTesting();
+    const std::optional<QByteArray> trusted = TlsModule::trustedForTesting();
     state.testTrustInForce = trusted.has_value();
     state.trustedForTesting = trusted.value_or(QByteArray());
     state.lookupResolverReplaced = HostLookup::resolverReplaced();
@@ -211,7 +211,7 @@ void LeftBehindCheck::putBack(const State &before, const State &after)
     if (!after.recordingNotifier)
         installRecordingNotifier();
     if (after.testTrustInForce != before.testTrustInForce || after.trustedForTesting != before.trustedForTesting)
-        TlsContext::setTrustedForTesting(before.testTrustInForce ? std::optional(before.trustedForTesting) : std::nullopt);
+        TlsModule::setTrustedForTesting(before.testTrustInForce ? std::optional(before.trustedForTesting) : std::nullopt);
     if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
         HostLookup::setResolverForTesting({});
     if (after.lookupClockReplaced && !before.lookupClockReplaced)

@@ -1,14 +1,14 @@
 #include "support/ScopedTestCaTrust.h"
 
-#include "platform/TlsContext.h"
+#include "platform/TlsModule.h"
 #include "support/TestCertificates.h"
 
 ScopedTestCaTrust::ScopedTestCaTrust()
 {
-    TlsContext::setTrustedForTesting(TestCertificates::fixture("ca.pem"));
+    TlsModule::setTrustedForTesting(TestCertificates::fixture("ca.pem"));
 }
 
 ScopedTestCaTrust::~ScopedTestCaTrust()
 {
-    TlsContext::setTrustedForTesting(std::nullopt);
+    TlsModule::setTrustedForTesting(std::nullopt);
 }

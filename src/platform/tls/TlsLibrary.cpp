@@ -1,4 +1,4 @@
-#include "platform/TlsLibrary.h"
+#include "platform/tls/TlsLibrary.h"
 
 #include <openssl/err.h>
 

@@ -1,4 +1,4 @@
-#include "platform/TlsOffer.h"
+#include "platform/tls/TlsOffer.h"
 
 #include <QByteArray>
 

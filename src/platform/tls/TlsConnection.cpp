@@ -1,7 +1,7 @@
-#include "platform/TlsConnection.h"
+#include "platform/tls/TlsConnection.h"
 
-#include "platform/TlsContext.h"
-#include "platform/TlsLibrary.h"
+#include "platform/tls/TlsContext.h"
+#include "platform/tls/TlsLibrary.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -40,11 +40,11 @@ void TlsConnection::SslFree::operator()(SSL *connection) const
     SSL_free(connection);
 }
 
-TlsConnection::TlsConnection(const QString &host)
+TlsConnection::TlsConnection(const QString &host, const std::optional<QByteArray> &trusted)
     : m_chainCheck(host)
 {
     QString why;
-    m_ssl.reset(TlsContext::newConnection(why));
+    m_ssl.reset(TlsContext::newConnection(trusted, why));
     if (!m_ssl) {
         fail(why);
         return;

@@ -1,8 +1,8 @@
-#include "platform/TlsContext.h"
+#include "platform/tls/TlsContext.h"
 
-#include "platform/TlsChainCheck.h"
-#include "platform/TlsLibrary.h"
-#include "platform/TlsOffer.h"
+#include "platform/tls/TlsChainCheck.h"
+#include "platform/tls/TlsLibrary.h"
+#include "platform/tls/TlsOffer.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -24,8 +24,8 @@ using Context = std::unique_ptr<SSL_CTX, ContextFree>;
 struct Shared
 {
     QMutex mutex;
-    // Made by the first connection after a change of what is trusted.
     Context context;
+    // What the context trusts instead of the system's store.
     std::optional<QByteArray> trusted;
 };
 
@@ -80,12 +80,16 @@ Context makeContext(const std::optional<QByteArray> &trusted, QString &why)
 
 } // namespace
 
-SSL *TlsContext::newConnection(QString &why)
+SSL *TlsContext::newConnection(const std::optional<QByteArray> &trusted, QString &why)
 {
     Shared &state = shared();
     const QMutexLocker lock(&state.mutex);
-    if (!state.context)
-        state.context = makeContext(state.trusted, why);
+    if (!state.context || trusted != state.trusted) {
+        // Connections already made hold the old context and keep what it
+        // trusted.
+        state.context = makeContext(trusted, why);
+        state.trusted = trusted;
+    }
     if (!state.context)
         return nullptr;
     // The connection holds a reference to the context of its own.
@@ -93,19 +97,4 @@ SSL *TlsContext::newConnection(QString &why)
     if (!connection)
         why = QStringLiteral("The TLS library could not start a connection: ") + TlsLibrary::takeErrors();
     return connection;
-}
-
-void TlsContext::setTrustedForTesting(const std::optional<QByteArray> &authoritiesPem)
-{
-    Shared &state = shared();
-    const QMutexLocker lock(&state.mutex);
-    state.trusted = authoritiesPem;
-    state.context.reset();
-}
-
-std::optional<QByteArray> TlsContext::trustedForTesting()
-{
-    Shared &state = shared();
-    const QMutexLocker lock(&state.mutex);
-    return state.trusted;
 }

@@ -18,13 +18,9 @@
 namespace TlsContext {
 
 // A new client connection's protocol state, owned by the caller (SSL_free);
-// null when the TLS library cannot make one, why in its words.
-SSL *newConnection(QString &why);
-
-// For tests: from now on new connections trust these certificate
-// authorities (PEM) and nothing else; nullopt trusts the system's store
-// again. Connections already made keep what they trusted.
-void setTrustedForTesting(const std::optional<QByteArray> &authoritiesPem);
-std::optional<QByteArray> trustedForTesting();
+// null when the TLS library cannot make one, why in its words. trusted:
+// the certificate authorities (PEM) to trust instead of the system's
+// store, for tests; the context is made anew when they change.
+SSL *newConnection(const std::optional<QByteArray> &trusted, QString &why);
 
 } // namespace TlsContext

@@ -1,4 +1,4 @@
-#include "platform/TlsChainCheck.h"
+#include "platform/tls/TlsChainCheck.h"
 
 #include "platform/CertificateNames.h"
 

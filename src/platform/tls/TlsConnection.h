@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/TlsChainCheck.h"
+#include "platform/TlsSession.h"
 #include "platform/TlsTrafficWatch.h"
+#include "platform/tls/TlsChainCheck.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,49 +14,37 @@
 #include <optional>
 #include <utility>
 
-// The TLS side of one https connection, the client's, over buffers: what
-// the connection reads goes in with receive(), what it must write comes out
-// of takeOutput(); once isSecure(), the request goes in with send() and the
-// page comes out of takePage(). The handshake offers what TlsOffer lets it
-// and checks the server's chain with TlsChainCheck; what follows is counted
-// by TlsTrafficWatch. Once failure() says why the connection must end,
-// nothing more is taken or given.
+// The program's TlsSession, on OpenSSL over memory buffers. The handshake
+// offers what TlsOffer lets it and checks the server's chain with
+// TlsChainCheck; what follows is counted by TlsTrafficWatch.
 //
 // What receive() is given goes to the TLS library a slice of inputSlice
 // bytes at a time, and the watch looks between slices, so that a read of
 // records that carry no page (a flood of key updates, say) is stopped
 // within a slice of passing the watch's bound, however much came at once.
-class TlsConnection
+class TlsConnection final : public TlsSession
 {
 public:
-    // Under a millisecond of the library's work for the dearest records
-    // (key updates with their answers, about 150 of them).
+    // About 150 of the dearest records (key updates, with their answers):
+    // a few milliseconds of the library's work.
     static constexpr qsizetype inputSlice = 4 * 1024;
 
     // host: the name (or address) of the URL, sent in the handshake (SNI,
-    // for a name) and to be carried by the server's certificate.
-    explicit TlsConnection(const QString &host);
-    ~TlsConnection();
+    // for a name) and to be carried by the server's certificate. trusted:
+    // see TlsContext.
+    TlsConnection(const QString &host, const std::optional<QByteArray> &trusted);
+    ~TlsConnection() override;
     TlsConnection(const TlsConnection &) = delete;
     TlsConnection &operator=(const TlsConnection &) = delete;
 
-    // Starts the handshake: its hello is then in takeOutput().
-    void start();
-    void receive(QByteArrayView bytes);
-    // Once isSecure(): bytes of the request.
-    void send(QByteArrayView bytes);
-
-    QByteArray takeOutput() { return std::exchange(m_output, {}); }
-    QByteArray takePage() { return std::exchange(m_page, {}); }
-
-    // The first handshake is complete and the chain accepted.
-    bool isSecure() const { return m_secure; }
-    // The server said it has sent everything (close_notify).
-    bool isClosedByPeer() const { return m_closedByPeer; }
-    // Why the connection must end, as the Debug tab shows it: the
-    // program's words and, where it has them, the TLS library's; empty
-    // while it may go on.
-    const QString &failure() const { return m_failure; }
+    void start() override;
+    void receive(QByteArrayView bytes) override;
+    void send(QByteArrayView bytes) override;
+    QByteArray takeOutput() override { return std::exchange(m_output, {}); }
+    QByteArray takePage() override { return std::exchange(m_page, {}); }
+    bool isSecure() const override { return m_secure; }
+    bool isClosedByPeer() const override { return m_closedByPeer; }
+    const QString &failure() const override { return m_failure; }
 
 private:
     struct SslFree

@@ -1,0 +1,111 @@
+#include "platform/TlsModule.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <utility>
+
+#include <dlfcn.h>
+
+namespace {
+
+// What a connection is given when there is no module to make it.
+class FailedSession final : public TlsSession
+{
+public:
+    explicit FailedSession(QString why)
+        : m_why(std::move(why))
+    {
+    }
+
+    void start() override {}
+    void receive(QByteArrayView) override {}
+    void send(QByteArrayView) override {}
+    QByteArray takeOutput() override { return {}; }
+    QByteArray takePage() override { return {}; }
+    bool isSecure() const override { return false; }
+    bool isClosedByPeer() const override { return false; }
+    const QString &failure() const override { return m_why; }
+
+private:
+    const QString m_why;
+};
+
+struct Module
+{
+    QMutex mutex;
+    bool loadTried = false;
+    const TlsModule::Entry *entry = nullptr;
+    // Why there is no entry.
+    QString missing;
+    std::optional<QByteArray> trusted;
+};
+
+Module &module()
+{
+    static Module state;
+    return state;
+}
+
+// Loads the module once; never unloaded, as sessions of it may live until
+// the program ends. Under state's lock.
+void load(Module &state)
+{
+    if (std::exchange(state.loadTried, true))
+        return;
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(TlsModule::fileName);
+    const QString failed = QStringLiteral("The program's TLS module %1 could not be loaded: ").arg(path);
+    void *handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        state.missing = failed + QString::fromLocal8Bit(::dlerror());
+        return;
+    }
+    using EntryPoint = const TlsModule::Entry *(*)();
+    const auto entryPoint = reinterpret_cast<EntryPoint>(::dlsym(handle, TlsModule::entryName));
+    const TlsModule::Entry *entry = entryPoint ? entryPoint() : nullptr;
+    if (!entry || entry->version != TlsModule::entryVersion) {
+        state.missing = failed + QStringLiteral("it is not the one built with this program");
+        return;
+    }
+    state.entry = entry;
+}
+
+} // namespace
+
+std::unique_ptr<TlsSession> TlsModule::newSession(const QString &host)
+{
+    Module &state = module();
+    std::optional<QByteArray> trusted;
+    {
+        const QMutexLocker lock(&state.mutex);
+        load(state);
+        if (!state.entry)
+            return std::make_unique<FailedSession>(state.missing);
+        trusted = state.trusted;
+    }
+    return std::unique_ptr<TlsSession>(state.entry->newSession(host, trusted));
+}
+
+QString TlsModule::prepare()
+{
+    Module &state = module();
+    const QMutexLocker lock(&state.mutex);
+    load(state);
+    return state.entry ? state.entry->prepare(state.trusted) : state.missing;
+}
+
+void TlsModule::setTrustedForTesting(const std::optional<QByteArray> &authoritiesPem)
+{
+    Module &state = module();
+    const QMutexLocker lock(&state.mutex);
+    state.trusted = authoritiesPem;
+}
+
+std::optional<QByteArray> TlsModule::trustedForTesting()
+{
+    Module &state = module();
+    const QMutexLocker lock(&state.mutex);
+    return state.trusted;
+}
