@@ -1003,6 +1003,9 @@ for ((s = 0; s <= seconds; s++)); do
   fi
   rss=$(rss_kb)
   rss_values+=("$rss")
+  # Read every second too, so that a program that goes before the end
+  # still has its peak told.
+  peak_seen=$(peak_rss_kb 2>/dev/null) && peak_seen_at=$s || true
   thread_counts+=("$(thread_count)")
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
   step_clock "$s"
@@ -1112,6 +1115,9 @@ if [[ -s $work/threads-end.txt ]]; then
 fi
 if [[ $crashed == no ]]; then
   echo "peak rss (VmHWM): $peak_rss kB, $((peak_rss - rss_values[0])) kB above the first sample"
+elif [[ -n ${peak_seen:-} ]]; then
+  echo "peak rss (VmHWM) as last read, $peak_seen_at s into the measured time: $peak_seen kB," \
+    "$((peak_seen - rss_values[0])) kB above the first sample"
 fi
 # Polls of each receiver during the measured time: a well-behaved receiver
 # is asked once a tick, and never waits much longer than one refresh.
