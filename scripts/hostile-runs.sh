@@ -160,7 +160,8 @@ run dx-after-hanging-names SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_NAMES=dx.test=1
 # polled over https (its receiver redirects every poll to a well-behaved
 # TLS server of the run, its certificate naming 127.0.0.1 rightly), with
 # the program on four processors (SOAK_CPU, default 0-3), for 60 s: the
-# processor time of each of its threads, both good receivers' polls, the
+# processor time of each of its threads, its memory (the first and last
+# samples, the largest, and the peak, VmHWM), both good receivers' polls, the
 # Debug lines that say how the hostile rows' requests ended, what the TLS
 # server saw, and how long SIGTERM takes. Two rows whose receivers redirect
 # every poll to a server that takes only TLS 1.2 DHE on the 10,000-bit
@@ -168,7 +169,18 @@ run dx-after-hanging-names SOAK_KINDS=good SOAK_RECEIVERS=1 SOAK_NAMES=dx.test=1
 # for as long as the client goes along, at the program's default refresh
 # (4 s); four rows whose server takes only that DHE, at a 1 s refresh; two
 # rows whose server, on ECDHE, asks for new handshakes with no wait
-# between, at a 1 s refresh.
+# between, at a 1 s refresh. Then, each at a 1 s refresh: two rows whose
+# server, on ECDHE with a P-256 key, asks for a new handshake in the same
+# send as its Finished of every handshake, before any request, without
+# end; four rows whose server sends a chain of five intermediates, its
+# root trusted, three of whose name constraints exclude 1,000
+# internationalised mail domains each over a leaf with 950 such mail names
+# (some 2,900,000 comparisons) and two of whose keys have public exponents
+# of 3,072 bits; four rows whose server sends, for comparison, five
+# intermediates whose keys all have such exponents, its root trusted; two
+# rows whose TLS 1.3 server, after each request, sends key updates without
+# end, each asking for the client's, reading the answers; and one row
+# whose server reads nothing once its flood has started, for 120 s.
 tls_cost_run() {
   local name=$1 rows=$2; shift 2
   run "$name" SOAK_KINDS="good,redirect-to$(printf ',redirect-https%.0s' $(seq "$rows"))" \
@@ -178,3 +190,8 @@ tls_cost_run() {
 tls_cost_run tls-renegotiate-dhe-10000 2 SOAK_TLS_SERVER=renegotiate-dhe-10000 SOAK_REFRESH=4
 tls_cost_run tls-dhe-only 4 SOAK_TLS_SERVER=dhe-only SOAK_REFRESH=1
 tls_cost_run tls-renegotiate-cheap 2 SOAK_TLS_SERVER=renegotiate-cheap SOAK_REFRESH=1
+tls_cost_run tls-renegotiate-with-finished 2 SOAK_TLS_SERVER=renegotiate-with-finished SOAK_REFRESH=1
+tls_cost_run tls-name-constraints 4 SOAK_TLS_SERVER=name-constraints SOAK_REFRESH=1
+tls_cost_run tls-chain-5-huge-exponent 4 SOAK_TLS_SERVER=chain-5-huge-exponent SOAK_REFRESH=1
+tls_cost_run tls-key-update-flood 2 SOAK_TLS_SERVER=key-update-flood SOAK_REFRESH=1
+tls_cost_run tls-key-update-flood-no-read 1 SOAK_TLS_SERVER=key-update-flood-no-read SOAK_REFRESH=1 SOAK_SECONDS=120

@@ -87,6 +87,19 @@
 # same asking for a new handshake after each request every
 # SOAK_RENEGOTIATION_MS (default 100) for as long as the client goes
 # along, or ECDHE asking for them with no wait between;
+# renegotiate-with-finished, the same ECDHE server asking for a new
+# handshake in the same send as its Finished of every handshake, before
+# any request, without end; name-constraints, a server whose chain of five
+# intermediates, its root trusted, has three authorities that each exclude
+# 1,000 internationalised mail domains over a leaf with 950 such mail
+# names, and two whose keys have public exponents of 3,072 bits (some
+# 2,900,000 name comparisons and two dear signatures to verify it);
+# chain-5-huge-exponent, for comparison, five intermediates whose keys all
+# have such exponents, its root trusted; key-update-flood, a TLS 1.3
+# server sending key updates without end after each request, each asking
+# for the client's, reading the answers; key-update-flood-no-read, the
+# same reading nothing once the flood has started (the chains are made
+# once, into SOAK_KEY_CACHE);
 # SOAK_RANKING_END=cut-no-length, cut-with-length or close-notify ends the
 # ranking list so (SOAK_RANKING_ROWS sets its rows; default 21); receivers
 # of the kind redirect-to go each to an https server of its own whose
@@ -154,9 +167,12 @@ soak_build() {
   ) 9> "$folder/.soak-build.lock"
 }
 soak_build "$build" tarnwick fake-kiwi-farm soak-prefs dx-editor-run ranking-list-run hostile-dx-peer shown-texts-run
+# The kinds of SOAK_TLS_SERVER that tests/tools/openssl-forwarder serves.
+openssl_server=0
 case ${SOAK_TLS_SERVER:-} in
-  dhe-only | renegotiate-*) sources=. soak_build "$services_build" openssl-forwarder ;;
+  dhe-only | renegotiate-* | name-constraints | chain-5-huge-exponent | key-update-flood*) openssl_server=1 ;;
 esac
+[[ $openssl_server == 1 ]] && sources=. soak_build "$services_build" openssl-forwarder
 
 work=$(mktemp -d)
 farm_pid=
@@ -301,41 +317,98 @@ key_cache=${SOAK_KEY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnwick-hostile-run
 # exponent as long as its 3,072-bit modulus, so that checking each
 # signature costs what signing with an ordinary key costs. Short subjects:
 # the whole chain goes in one handshake message, which an OpenSSL client
-# takes up to 100 KiB.
-chain_length=70
+# takes up to 100 KiB. Its length, then the folder it goes in.
 make_long_chain() {
-  local dir=$1 i
-  seq 0 $chain_length | xargs -P 4 -I {} /usr/bin/python3 scripts/huge-exponent-key.py "$dir/{}.key"
+  local length=$1 dir=$2 i
+  seq 0 "$length" | xargs -P 4 -I {} /usr/bin/python3 scripts/huge-exponent-key.py "$dir/{}.key"
   echo "basicConstraints=critical,CA:TRUE" > "$dir/ca.ext"
   openssl req -x509 -new -key "$dir/0.key" -subj /CN=c0 -days 3650 -addext "basicConstraints=critical,CA:TRUE" \
     -out "$dir/0.pem"
-  for i in $(seq $chain_length); do
+  for i in $(seq "$length"); do
     openssl req -new -key "$dir/$i.key" -subj "/CN=c$i" \
       | openssl x509 -req -CA "$dir/$((i - 1)).pem" -CAkey "$dir/$((i - 1)).key" -set_serial "$i" -days 3650 \
           -extfile "$dir/ca.ext" -out "$dir/$i.pem"
   done
-  printf '%s\n' "$server_names" "basicConstraints=CA:FALSE" "extendedKeyUsage=serverAuth" > "$dir/leaf.ext"
-  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$dir/leaf.key" -subj /CN=ranking.test \
-    | openssl x509 -req -CA "$dir/$chain_length.pem" -CAkey "$dir/$chain_length.key" -set_serial 0 -days 3650 \
-        -extfile "$dir/leaf.ext" -out "$dir/leaf.pem"
+  issue_chain_leaf "$dir" "$length" "$server_names"
   # The leaf first, then each issuer in turn; the root is not sent.
-  for i in leaf $(seq $chain_length -1 1); do cat "$dir/$i.pem"; done > "$dir/chain.pem"
+  for i in leaf $(seq "$length" -1 1); do cat "$dir/$i.pem"; done > "$dir/chain.pem"
   cp "$dir/0.pem" "$dir/root.pem"
 }
-# The chain's folder, made there the first time (by one run at a time).
-long_chain() {
-  local dir=$key_cache/chain-$chain_length made
+# The leaf of a chain in dir (leaf.pem, leaf.key), an EC key on P-256 issued
+# by the intermediate <issuer>.pem there, with the extension lines given.
+issue_chain_leaf() {
+  local dir=$1 issuer=$2
+  shift 2
+  printf '%s\n' "basicConstraints=CA:FALSE" "extendedKeyUsage=serverAuth" "$@" > "$dir/leaf.ext"
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$dir/leaf.key" -subj /CN=ranking.test \
+    | openssl x509 -req -CA "$dir/$issuer.pem" -CAkey "$dir/$issuer.key" -set_serial 0 -days 3650 \
+        -extfile "$dir/leaf.ext" -out "$dir/leaf.pem"
+}
+# A chain whose name constraints cost its checker dearly, with signatures
+# that do too: from a root of its own (an EC key), two intermediates whose
+# keys have public exponents as long as their moduli (as above), then three
+# whose name constraints each exclude 1,000 internationalised mail domains,
+# then a leaf that carries, besides the run's names, 950 internationalised
+# mail names (otherName SmtpUTF8Mailbox), none in an excluded domain, so
+# that the chain verifies. OpenSSL 3.0 compares each such name with every
+# rfc822Name constraint of each authority above it, decoding the
+# constraint's A-label each time: some 2,900,000 comparisons, each pair of
+# certificate and authority just under the library's own bound of 2^20.
+# Names and domains are short, so that the chain, about 98 KB, stays within
+# the 100 KiB an OpenSSL client takes in one handshake message.
+constrained_mail_domains=1000
+constrained_mail_names=950
+make_name_constraints_chain() {
+  local dir=$1 i n
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$dir/0.key" -subj /CN=n0 \
+    -days 3650 -addext "basicConstraints=critical,CA:TRUE" -out "$dir/0.pem"
+  printf '%s\n' 1 2 | xargs -P 2 -I {} /usr/bin/python3 scripts/huge-exponent-key.py "$dir/{}.key"
+  for i in 3 4 5; do
+    openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$dir/$i.key"
+  done
+  echo "basicConstraints=critical,CA:TRUE" > "$dir/ca.ext"
+  # The A-label ("xn--", then RFC 3492 punycode) of each domain's U-label.
+  {
+    echo "basicConstraints=critical,CA:TRUE"
+    printf 'nameConstraints=critical,@excluded\n[excluded]\n'
+    for ((n = 1; n <= constrained_mail_domains; n++)); do echo "müller$n"; done \
+      | /usr/bin/python3 -c 'import sys; [print("xn--" + line.strip().encode("punycode").decode()) for line in sys.stdin]' \
+      | awk '{ print "excluded;email." NR " = " $0 ".t" }'
+  } > "$dir/constrained.ext"
+  for i in 1 2 3 4 5; do
+    local extensions=$dir/ca.ext
+    ((i >= 3)) && extensions=$dir/constrained.ext
+    openssl req -new -key "$dir/$i.key" -subj "/CN=n$i" \
+      | openssl x509 -req -CA "$dir/$((i - 1)).pem" -CAkey "$dir/$((i - 1)).key" -set_serial "$i" -days 3650 \
+          -extfile "$extensions" -out "$dir/$i.pem"
+  done
+  # FORMAT:UTF8, or the config's bytes are taken for Latin-1 and encoded twice.
+  issue_chain_leaf "$dir" 5 "subjectAltName=@names" \
+    "$(printf '[names]\nDNS.1 = ranking.test\nDNS.2 = *.redirect.test\n'
+       for ((n = 1; n <= constrained_mail_names; n++)); do
+         echo "otherName.$n = 1.3.6.1.5.5.7.8.9;FORMAT:UTF8,UTF8:ä$n@bü$n.t"
+       done)"
+  for i in leaf 5 4 3 2 1; do cat "$dir/$i.pem"; done > "$dir/chain.pem"
+  cp "$dir/0.pem" "$dir/root.pem"
+}
+# The folder of a chain made by a function above, with the arguments
+# given and a folder of its own last, made in the key cache the first time
+# (by one run at a time) under that name.
+cached_chain() {
+  local name=$1 dir=$key_cache/$1 made
+  shift
   mkdir -p "$key_cache"
   (
     flock 9
     [[ -e $dir/chain.pem ]] && exit 0
-    echo "making the chain of $chain_length intermediates, once, in $dir (a minute or so)" >&2
+    echo "making the chain $name, once, in $dir (up to a minute)" >&2
     made=$(mktemp -d "$key_cache/chain.XXXXXX")
-    make_long_chain "$made" > "$made/openssl.log" 2>&1 || { cat "$made/openssl.log" >&2; exit 1; }
+    "$@" "$made" > "$made/openssl.log" 2>&1 || { cat "$made/openssl.log" >&2; exit 1; }
     rm -rf "$dir" && mv "$made" "$dir"
   ) 9> "$key_cache/lock" || return 1
   echo "$dir"
 }
+long_chain() { cached_chain "chain-$1" make_long_chain "$1"; }
 # ---- end of hostile TLS servers, part 1 ----
 if [[ $namespaces == 1 ]]; then
   ip link set lo up
@@ -375,7 +448,7 @@ if [[ $tls == 1 ]]; then
   server_names="subjectAltName=DNS:ranking.test,DNS:*.redirect.test"
   server=("$work/tls/server.pem" "$work/tls/server.key")
   tls_options=()
-  # When these are given, the run's TLS server is tests/tools/openssl-forwarder.
+  # Where the run's TLS server is tests/tools/openssl-forwarder, its options.
   openssl_options=()
   # ---- hostile TLS servers, part 2 of 2 ----
   case ${SOAK_TLS_SERVER:-} in
@@ -383,13 +456,24 @@ if [[ $tls == 1 ]]; then
       issue_certificate server /CN=ranking.test "$server_names" rsa:2048
       tls_options+=(--dhe-params scripts/tls-dhe-10000.pem)
       echo "TLS server: TLS 1.2 with ephemeral Diffie-Hellman on a 10,000-bit modulus only, no session resumed" ;;
-    chain-70 | chain-70-trusted)
-      chain=$(long_chain) || exit 1
+    chain-70 | chain-70-trusted | chain-5-huge-exponent)
+      length=70 served="TLS server"
+      [[ $SOAK_TLS_SERVER == chain-5-* ]] && length=5 served="TLS server (OpenSSL)"
+      chain=$(long_chain $length) || exit 1
       server=("$chain/chain.pem" "$chain/leaf.key")
       trust="its root not trusted"
-      [[ $SOAK_TLS_SERVER == chain-70-trusted ]] && cp "$chain/root.pem" "$work/tls/store/" && trust="its root trusted"
-      echo "TLS server: a chain of $chain_length intermediates whose keys have public exponents of about" \
+      [[ $SOAK_TLS_SERVER != chain-70 ]] && cp "$chain/root.pem" "$work/tls/store/" && trust="its root trusted"
+      echo "$served: a chain of $length intermediates whose keys have public exponents of about" \
         "3,072 bits, $trust" ;;
+    name-constraints)
+      chain=$(cached_chain name-constraints make_name_constraints_chain) || exit 1
+      server=("$chain/chain.pem" "$chain/leaf.key")
+      cp "$chain/root.pem" "$work/tls/store/"
+      bytes=$(for i in leaf 1 2 3 4 5; do openssl x509 -in "$chain/$i.pem" -outform der; done | wc -c)
+      echo "TLS server (OpenSSL): a chain of 5 intermediates ($bytes bytes with the leaf), its root trusted:" \
+        "two whose keys have public exponents of about 3,072 bits, then three whose" \
+        "name constraints each exclude $constrained_mail_domains internationalised mail domains, over a leaf" \
+        "with $constrained_mail_names internationalised mail names, none of them excluded" ;;
     dhe-only | renegotiate-dhe-10000)
       issue_certificate server /CN=ranking.test "$server_names" rsa:2048
       openssl_options+=(--tls12-only --ciphers kDHE --dh-params scripts/tls-dhe-10000.pem)
@@ -400,11 +484,26 @@ if [[ $tls == 1 ]]; then
         what+=" long as the client goes along"
       fi
       echo "TLS server (OpenSSL): $what" ;;
-    renegotiate-cheap)
+    renegotiate-cheap | renegotiate-with-finished)
       issue_certificate server /CN=ranking.test "$server_names"
       openssl_options+=(--tls12-only --ciphers kECDHE --groups X25519 --renegotiations -1)
-      echo "TLS server (OpenSSL): TLS 1.2 with ECDHE on X25519, asking for a new handshake after each request," \
-        "with no wait between, for as long as the client goes along" ;;
+      what="after each request, with no wait between"
+      if [[ $SOAK_TLS_SERVER == renegotiate-with-finished ]]; then
+        openssl_options+=(--renegotiate-at with-finished)
+        what="in the same send as its Finished of every handshake, the first before any request"
+      fi
+      echo "TLS server (OpenSSL): TLS 1.2 with ECDHE on X25519, a P-256 key, asking for a new handshake $what," \
+        "for as long as the client goes along" ;;
+    key-update-flood | key-update-flood-no-read)
+      issue_certificate server /CN=ranking.test "$server_names"
+      openssl_options+=(--key-updates -1)
+      what="reading the client's answers"
+      if [[ $SOAK_TLS_SERVER == key-update-flood-no-read ]]; then
+        openssl_options+=(--no-reads-during-key-updates)
+        what="reading nothing more from the first on, so that the client's answers pile up"
+      fi
+      echo "TLS server (OpenSSL): TLS 1.3, after each request key updates without end, each asking for the" \
+        "client's, $what; no reply" ;;
     *) issue_certificate server /CN=ranking.test "$server_names" ;;
   esac
   case ${SOAK_RANKING_END:-} in
@@ -420,7 +519,7 @@ if [[ $tls == 1 ]]; then
   [[ ${SOAK_RANKING_HTTPS:-0} == 1 ]] && routes+=(--route "ranking.test=$((first_port - 3))")
   redirect_port=$(port_of_kind redirect-https) && routes+=(--route "*.redirect.test=$redirect_port") || redirect_port=
   echo "TLS servers' authority, the only one in /etc/ssl/certs here: $(ls "$work/tls/store" | tr '\n' ' ')"
-  if ((${#openssl_options[@]})); then
+  if [[ $openssl_server == 1 ]]; then
     # One backend only: every name under redirect.test goes to the first
     # redirecting receiver, which answers for them all.
     [[ -n $redirect_port ]] || { echo "SOAK_TLS_SERVER=$SOAK_TLS_SERVER needs a receiver of the kind redirect-https"; exit 1; }
@@ -906,6 +1005,9 @@ for ((s = 0; s <= seconds; s++)); do
   fi
   rss=$(rss_kb)
   rss_values+=("$rss")
+  # Read every second too, so that a program that goes before the end
+  # still has its peak told.
+  peak_seen=$(peak_rss_kb 2>/dev/null) && peak_seen_at=$s || true
   thread_counts+=("$(thread_count)")
   ((s % 60 == 0 || s == seconds)) && echo "$((s / 60)) $rss"
   step_clock "$s"
@@ -1015,6 +1117,9 @@ if [[ -s $work/threads-end.txt ]]; then
 fi
 if [[ $crashed == no ]]; then
   echo "peak rss (VmHWM): $peak_rss kB, $((peak_rss - rss_values[0])) kB above the first sample"
+elif [[ -n ${peak_seen:-} ]]; then
+  echo "peak rss (VmHWM) as last read, $peak_seen_at s into the measured time: $peak_seen kB," \
+    "$((peak_seen - rss_values[0])) kB above the first sample"
 fi
 # Polls of each receiver during the measured time: a well-behaved receiver
 # is asked once a tick, and never waits much longer than one refresh.

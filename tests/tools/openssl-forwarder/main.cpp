@@ -1,6 +1,7 @@
 // An https server on 127.0.0.1 (tests/support/OpenSslServer, OpenSSL
 // itself) for the hostile runs, where Python's ssl module falls short: it
-// can ask for a second handshake. Each request is handed to a plain http
+// can ask for a second handshake, with its Finished or in the middle of the
+// reply too, and flood its client with TLS 1.3 key updates. Each request is handed to a plain http
 // receiver on 127.0.0.1 (the fake-kiwi-farm), and its reply, read to the
 // receiver's close, is sent back whole.
 //
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -69,6 +71,17 @@ QByteArray forward(quint16 backendPort, const QByteArray &requestHead)
     return reply.isEmpty() ? badGateway : reply;
 }
 
+std::optional<OpenSslServer::Renegotiation> renegotiationPlace(const QString &name)
+{
+    if (name == QLatin1String("after-request"))
+        return OpenSslServer::Renegotiation::AfterRequest;
+    if (name == QLatin1String("with-finished"))
+        return OpenSslServer::Renegotiation::WithFinished;
+    if (name == QLatin1String("mid-reply"))
+        return OpenSslServer::Renegotiation::MidReply;
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,13 +119,30 @@ int main(int argc, char **argv)
                                           QStringLiteral("file"));
     const QCommandLineOption renegotiations(
         QStringLiteral("renegotiations"),
-        QStringLiteral("After each request, ask this many times for a new handshake (TLS 1.2) before the reply; "
-                       "-1: for as long as the client goes along."),
+        QStringLiteral("Ask this many times for a new handshake (TLS 1.2), where --renegotiate-at says "
+                       "(by default after each request, before the reply); -1: for as long as the client goes "
+                       "along."),
         QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption interval(QStringLiteral("renegotiation-interval-ms"),
-                                      QStringLiteral("The wait between two asks (0: none)."), QStringLiteral("ms"),
-                                      QStringLiteral("0"));
-    parser.addOptions({certificate, key, backend, tls12Only, ciphers, groups, dhParameters, renegotiations, interval});
+                                      QStringLiteral("The wait between two asks (0: none; never with-finished)."),
+                                      QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption renegotiateAt(
+        QStringLiteral("renegotiate-at"),
+        QStringLiteral("Where the asks go: after-request (after the request, before the reply), with-finished "
+                       "(in the same send as the server's Finished of every handshake, the first before any "
+                       "request) or mid-reply (in the same send as the first half of the reply)."),
+        QStringLiteral("place"), QStringLiteral("after-request"));
+    const QCommandLineOption keyUpdates(
+        QStringLiteral("key-updates"),
+        QStringLiteral("After each request, send this many TLS 1.3 key updates, each asking for the client's, "
+                       "before the reply; -1: without end, and no reply."),
+        QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption unreadKeyUpdates(
+        QStringLiteral("no-reads-during-key-updates"),
+        QStringLiteral("From the first key update on, read nothing from the client until the close, so that its "
+                       "answers pile up on its side."));
+    parser.addOptions({certificate, key, backend, tls12Only, ciphers, groups, dhParameters, renegotiations, interval,
+                       renegotiateAt, keyUpdates, unreadKeyUpdates});
     parser.process(application);
     if (!parser.isSet(certificate) || !parser.isSet(key) || !parser.isSet(backend)) {
         QTextStream(stderr) << "--cert, --key and --backend-port are needed\n" << parser.helpText();
@@ -130,6 +160,14 @@ int main(int argc, char **argv)
     options.handler = [backendPort](const QByteArray &head) { return forward(backendPort, head); };
     options.renegotiations = parser.value(renegotiations).toInt();
     options.renegotiationInterval = std::chrono::milliseconds(parser.value(interval).toInt());
+    const std::optional<OpenSslServer::Renegotiation> place = renegotiationPlace(parser.value(renegotiateAt));
+    if (!place) {
+        QTextStream(stderr) << "--renegotiate-at takes after-request, with-finished or mid-reply\n";
+        return 2;
+    }
+    options.renegotiationAt = *place;
+    options.keyUpdates = parser.value(keyUpdates).toInt();
+    options.readsDuringKeyUpdates = !parser.isSet(unreadKeyUpdates);
 
     QTextStream out(stdout);
     {
@@ -140,7 +178,8 @@ int main(int argc, char **argv)
         out << "OpenSSL server on 127.0.0.1:" << server.port() << ": " << server.connections() << " connections, "
             << server.failedHandshakes() << " of them failed in the first handshake; handshakes: "
             << server.handshakesStarted() << " started, " << server.handshakes() << " completed (renegotiations "
-            << "included); " << server.replies() << " replies written whole" << Qt::endl;
+            << "included); " << server.keyUpdatesSent() << " key updates sent whole; " << server.replies()
+            << " replies written whole" << Qt::endl;
     }
     return 0;
 }
