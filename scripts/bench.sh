@@ -9,7 +9,10 @@ export QT_QPA_PLATFORM=offscreen
 shopt -s nullglob
 for b in build-bench/bench/*; do
   [[ -f $b && -x $b ]] || continue
-  case $(basename "$b") in ListFillFresh | HttpsFirstRequest) continue ;; esac # a new process per sample, below
+  case $(basename "$b") in
+    ListFillFresh | HttpsFirstRequest) continue ;; # a new process per sample, below
+    *.so) continue ;; # the TLS module, beside the benchmark that loads it
+  esac
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true "$@"
 done
