@@ -434,8 +434,9 @@ if [[ $namespaces == 1 ]]; then
 fi
 if [[ $tls == 1 ]]; then
   # A certificate authority of the run's own, the only one in the system's
-  # store here: Qt's OpenSSL backend finds a peer's issuer by the hash of its
-  # name in /etc/ssl/certs (and in directories that Debian does not have).
+  # store here: the program's TLS client finds a peer's issuer by the hash
+  # of its name in /etc/ssl/certs, the TLS library's folder of the system's
+  # certificates on Debian.
   command -v openssl > /dev/null || { echo "https runs need openssl"; exit 1; }
   mkdir -p "$work/tls/store"
   (
