@@ -1,7 +1,7 @@
 #include "platform/TlsModule.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -55,7 +55,10 @@ void load(Module &state)
 {
     if (std::exchange(state.loadTried, true))
         return;
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(TlsModule::fileName);
+    // The program's folder as the system has it: QCoreApplication's own
+    // cache of it is not for other threads.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(TlsModule::fileName);
     const QString failed = QStringLiteral("The program's TLS module %1 could not be loaded: ").arg(path);
     void *handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
