@@ -59,17 +59,18 @@ void load(Module &state)
     // cache of it is not for other threads.
     const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString path = folder + QLatin1Char('/') + QLatin1String(TlsModule::fileName);
-    const QString failed = QStringLiteral("The program's TLS module %1 could not be loaded: ").arg(path);
     void *handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        state.missing = failed + QString::fromLocal8Bit(::dlerror());
+        // The library's words name the file.
+        state.missing = QStringLiteral("The program's TLS module could not be loaded: ")
+            + QString::fromLocal8Bit(::dlerror());
         return;
     }
     using EntryPoint = const TlsModule::Entry *(*)();
     const auto entryPoint = reinterpret_cast<EntryPoint>(::dlsym(handle, TlsModule::entryName));
     const TlsModule::Entry *entry = entryPoint ? entryPoint() : nullptr;
     if (!entry || entry->version != TlsModule::entryVersion) {
-        state.missing = failed + QStringLiteral("it is not the one built with this program");
+        state.missing = QStringLiteral("The program's TLS module %1 is not the one built with it").arg(path);
         return;
     }
     state.entry = entry;
