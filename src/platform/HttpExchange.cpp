@@ -121,9 +121,7 @@ void HttpExchange::startHandshake()
         return;
     m_tls = TlsModule::newSession(m_url.host());
     m_tls->start();
-    writeTlsOutput();
-    if (!m_tls->failure().isEmpty())
-        fail(QNetworkReply::SslHandshakeFailedError, m_tls->failure());
+    passTlsOutput();
 }
 
 void HttpExchange::sendRequest()
@@ -135,7 +133,7 @@ void HttpExchange::sendRequest()
         return;
     }
     m_tls->send(head);
-    writeTlsOutput();
+    passTlsOutput();
 }
 
 void HttpExchange::readAvailable()
@@ -172,13 +170,13 @@ void HttpExchange::takeInput()
 void HttpExchange::takeSecureInput(const QByteArray &bytes)
 {
     m_tls->receive(bytes);
-    writeTlsOutput();
-    if (!m_tls->failure().isEmpty()) {
-        fail(QNetworkReply::SslHandshakeFailedError, m_tls->failure());
+    if (!passTlsOutput())
         return;
-    }
-    if (m_tls->isSecure() && !m_requestSent)
+    if (m_tls->isSecure() && !m_requestSent) {
         sendRequest();
+        if (m_delivered)
+            return;
+    }
     m_reader.feed(m_tls->takePage());
     // The server has sent everything: a body without a length ends here,
     // whether or not the server then waits for the client's own
@@ -187,11 +185,17 @@ void HttpExchange::takeSecureInput(const QByteArray &bytes)
         endInput(HttpResponseReader::InputEnd::Clean);
 }
 
-void HttpExchange::writeTlsOutput()
+bool HttpExchange::passTlsOutput()
 {
+    // What the session wrote before it ended the connection (its alert,
+    // say) goes out first.
     const QByteArray output = m_tls->takeOutput();
     if (!output.isEmpty())
         m_socket->write(output);
+    if (m_tls->failure().isEmpty())
+        return true;
+    fail(QNetworkReply::SslHandshakeFailedError, m_tls->failure());
+    return false;
 }
 
 void HttpExchange::peerClosed()

@@ -79,7 +79,9 @@ private:
     // once decrypted.
     void takeInput();
     void takeSecureInput(const QByteArray &bytes);
-    void writeTlsOutput();
+    // Writes what the TLS session has for the server; false, the exchange
+    // failed, once the session has ended the connection.
+    bool passTlsOutput();
     void peerClosed();
     void endInput(HttpResponseReader::InputEnd end);
     void socketFailed(QAbstractSocket::SocketError error);
