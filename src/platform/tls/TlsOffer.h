@@ -24,11 +24,4 @@ namespace TlsOffer {
 // Sets context (a client's) to offer what is described above.
 void apply(SSL_CTX *context);
 
-// Whether a TLS 1.2 cipher suite's key exchange is one the client offers.
-bool isOffered(const SSL_CIPHER *cipher);
-
-// The key exchange groups offered, the most used first, in the TLS
-// library's syntax.
-const char *groups();
-
 } // namespace TlsOffer
