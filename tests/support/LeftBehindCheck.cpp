@@ -48,12 +48,12 @@ QStringList filesIn(const QStringList &folders)
     return files;
 }
 
-// A TCP socket as the check names it: "local listening" or "local to remote".
-QString trustDescription(const LeftBehindCheck::State &state)
+QString describeTrust(const std::optional<QByteArray> &trustedForTesting)
 {
-    return state.testTrustInForce ? QStringLiteral("a test's certificate authorities") : QStringLiteral("the system's store");
+    return trustedForTesting ? QStringLiteral("a test's certificate authorities") : QStringLiteral("the system's store");
 }
 
+// A TCP socket as the check names it: "local listening" or "local to remote".
 QString describe(const TcpSocketEntry &socket)
 {
     return QString::fromLatin1(socket.local + (socket.listening ? " listening" : " to " + socket.remote));
@@ -124,9 +124,7 @@ LeftBehindCheck::State LeftBehindCheck::current()
     state.currentFolder = QDir::currentPath();
     state.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
     state.recordingNotifier = dynamic_cast<RecordingNotifier *>(&app().notifier()) != nullptr;
-    const std::optional<QByteArray> trusted = TlsModule::trustedForTesting();
-    state.testTrustInForce = trusted.has_value();
-    state.trustedForTesting = trusted.value_or(QByteArray());
+    state.trustedForTesting = TlsModule::trustedForTesting();
     state.lookupResolverReplaced = HostLookup::resolverReplaced();
     state.lookupClockReplaced = HostLookup::clockReplaced();
     const QHash<quint64, TcpSocketEntry> tcp = tcpSocketsOfTheMachine();
@@ -168,9 +166,9 @@ QStringList LeftBehindCheck::leftBehind(const State &before, const State &after)
         found << QStringLiteral("an override cursor still set");
     if (!after.recordingNotifier && before.recordingNotifier)
         found << QStringLiteral("a notifier other than the recording one in place");
-    if (after.testTrustInForce != before.testTrustInForce || after.trustedForTesting != before.trustedForTesting)
+    if (after.trustedForTesting != before.trustedForTesting)
         found << QStringLiteral("what https connections trust changed (%1, was %2)")
-                     .arg(trustDescription(after), trustDescription(before));
+                     .arg(describeTrust(after.trustedForTesting), describeTrust(before.trustedForTesting));
     if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
         found << QStringLiteral("a test's name resolver still in place");
     if (after.lookupClockReplaced && !before.lookupClockReplaced)
@@ -210,8 +208,8 @@ void LeftBehindCheck::putBack(const State &before, const State &after)
         QGuiApplication::restoreOverrideCursor();
     if (!after.recordingNotifier)
         installRecordingNotifier();
-    if (after.testTrustInForce != before.testTrustInForce || after.trustedForTesting != before.trustedForTesting)
-        TlsModule::setTrustedForTesting(before.testTrustInForce ? std::optional(before.trustedForTesting) : std::nullopt);
+    if (after.trustedForTesting != before.trustedForTesting)
+        TlsModule::setTrustedForTesting(before.trustedForTesting);
     if (after.lookupResolverReplaced && !before.lookupResolverReplaced)
         HostLookup::setResolverForTesting({});
     if (after.lookupClockReplaced && !before.lookupClockReplaced)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // What a test leaves behind reaches the tests after it whenever a program
 // runs as one process, in whatever order: a window still shown takes their
 // pointer and keys, a polling main window still polls, a time zone, locale or
@@ -38,8 +40,8 @@ public:
         QString currentFolder;
         bool overrideCursor = false;
         bool recordingNotifier = false;
-        QByteArray trustedForTesting; // what new https connections trust, when not the system's store
-        bool testTrustInForce = false;
+        // What new https connections trust instead of the system's store.
+        std::optional<QByteArray> trustedForTesting;
         bool lookupResolverReplaced = false;
         bool lookupClockReplaced = false;
         QSet<quint64> tcpSockets; // socket inodes of this process

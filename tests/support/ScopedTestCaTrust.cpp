@@ -4,11 +4,12 @@
 #include "support/TestCertificates.h"
 
 ScopedTestCaTrust::ScopedTestCaTrust()
+    : m_previous(TlsModule::trustedForTesting())
 {
     TlsModule::setTrustedForTesting(TestCertificates::fixture("ca.pem"));
 }
 
 ScopedTestCaTrust::~ScopedTestCaTrust()
 {
-    TlsModule::setTrustedForTesting(std::nullopt);
+    TlsModule::setTrustedForTesting(m_previous);
 }
