@@ -9,20 +9,20 @@ class QObject;
 // runs on the thread of the event loop that polls the receivers and takes
 // the quit.
 //
-// The threads are started on the first https request, so that loading the
-// TLS client (TlsModule) and the TLS library stays off start-up's way; each exchange goes to the thread
-// with the fewest exchanges. threadCount is enough because what a server can
-// make one connection cost is bounded: no finite-field Diffie-Hellman and no
-// second handshake (TlsOffer, TlsTrafficWatch); a chain of at most
-// TlsChainCheck::maxIntermediates certificates, whose signatures cost a few
-// milliseconds each however the server picks its keys (about 6 ms for the
-// dearest, a 3,072-bit key with as long a public exponent), and whose name
-// constraints cost at most TlsChainCheck::maxNameComparisons comparisons
-// (about 40 ms); and records that carry no page, at most
-// TlsTrafficWatch::extraBytes of them. A hostile receiver polled every
-// second then holds a thread for about a tenth of the time at the most; an
-// exchange that waits behind a busy one is only late, and the event loop is
-// never held.
+// The threads are started on the first https request, so that loading the TLS
+// client (TlsModule) and the TLS library stays off start-up's way; each
+// exchange goes to the thread with the fewest exchanges. threadCount is enough
+// because what a server can make one connection cost is bounded: no
+// finite-field Diffie-Hellman and no second handshake (TlsOffer,
+// TlsTrafficWatch); a chain of at most TlsChainCheck::maxIntermediates
+// certificates, whose signatures cost a few milliseconds each however the
+// server picks its keys (about 6 ms for the dearest, a 3,072-bit key with as
+// long a public exponent), and whose name constraints cost at most
+// TlsChainCheck::maxNameComparisons comparisons (about 40 ms); and records that
+// carry no page, at most TlsTrafficWatch::extraBytes of them. A hostile
+// receiver polled every second then holds a thread for about a tenth of the
+// time at the most; an exchange that waits behind a busy one is only late, and
+// the event loop is never held.
 //
 // A thread may be inside a single computation that cannot be interrupted
 // when the program quits. stop() waits for the threads at most a short
