@@ -13,6 +13,7 @@ build=${FORGED_BUILD_DIR:-build}
 forged_address=203.0.113.66
 
 source scripts/build-options.sh
+source scripts/program-files.sh
 cmake -S . -B "$build" -G Ninja "${normal_build_options[@]}" >/dev/null
 cmake --build "$build" -j 3 --target tarnwick fake-kiwi-farm soak-prefs >/dev/null
 
@@ -27,7 +28,7 @@ trap cleanup EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
-cp "$build"/tarnwick "$build"/tarnwick-tls.so "$work/program/"
+copy_program "$build" "$work/program"
 export QT_QPA_PLATFORM=offscreen
 
 "$build"/fake-kiwi-farm --receivers 2 --kinds forged --first-port "$first_port" --step-ms 1000 >/dev/null &

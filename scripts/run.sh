@@ -14,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 source scripts/build-options.sh
+source scripts/program-files.sh
 
 # build/ is configured as scripts/test.sh configures it, so neither undoes
 # the other; only the programs needed here are built.
@@ -23,13 +24,7 @@ if [[ ${1:-} != --demo ]]; then
   cmake --build build --target tarnwick
   program_folder=${XDG_DATA_HOME:-$HOME/.local/share}/Tarnwick
   mkdir -p "$program_folder"
-  # Copied under other names and renamed over the old copies: a Tarnwick
-  # still running from there keeps its own files. Its TLS module goes with
-  # it, loaded from beside it by the first https request.
-  for file in tarnwick tarnwick-tls.so; do
-    cp "build/$file" "$program_folder/$file.new"
-    mv -f "$program_folder/$file.new" "$program_folder/$file"
-  done
+  copy_program build "$program_folder"
   echo "Tarnwick runs from $program_folder (its logs and records are kept there)"
   exec "$program_folder/tarnwick" "$@"
 fi
@@ -53,7 +48,7 @@ trap 'exit 143' TERM
 
 # Tarnwick writes its logs beside itself: a copy runs from the demo folder.
 mkdir -p "$demo/program" "$demo/home/.config" "$demo/home/.local/share"
-cp build/tarnwick build/tarnwick-tls.so "$demo/program/"
+copy_program build "$demo/program"
 
 build/fake-kiwi --port 8073 > "$demo/fake-kiwi.txt" 2>&1 &
 fake=$!

@@ -117,6 +117,7 @@
 # it, so it writes its preferences), then its session bus and the receivers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/program-files.sh
 seconds=${SOAK_SECONDS:-$((${SOAK_MINUTES:-30} * 60))}
 receivers=${SOAK_RECEIVERS:-21}
 first_port=${SOAK_FIRST_PORT:-18073}
@@ -555,9 +556,7 @@ fi
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$work/home/Documents" "$work/program"
 # The program writes its logs beside itself: run a copy in a folder of its own.
-cp "$build"/tarnwick "$work/program/"
-# Its TLS module, where the build has one (an older build's program holds its own).
-if [[ -e $build/tarnwick-tls.so ]]; then cp "$build"/tarnwick-tls.so "$work/program/"; fi
+copy_program "$build" "$work/program"
 program=("$work/program/tarnwick")
 export QT_QPA_PLATFORM=offscreen
 

@@ -19,6 +19,7 @@
 # measured in one run, under the same load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/program-files.sh
 pairs=${1:-41}
 [[ $pairs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [PAIRS]" >&2; exit 2; }
 
@@ -31,16 +32,14 @@ trap 'rm -rf "$work"' EXIT
 # Tarnwick writes its logs beside itself: a copy runs from the work folder.
 mkdir -p "$work/program" "$work/home/.config" "$work/home/.local/share" "$work/runtime"
 chmod 700 "$work/runtime"
-cp build-bench/tarnwick build-bench/tarnwick-tls.so build-bench/bench-startup/bare-tabs-window \
-  build-bench/bench-startup/map-timer "$work/program/"
+copy_program build-bench "$work/program"
+cp build-bench/bench-startup/bare-tabs-window build-bench/bench-startup/map-timer "$work/program/"
 compare=${STARTUP_COMPARE:-}
 if [[ -n $compare ]]; then
   [[ -x $compare/tarnwick ]] || { echo "no program in $compare" >&2; exit 2; }
   # Its own folder: each program writes its logs beside itself.
   mkdir -p "$work/other"
-  cp "$compare/tarnwick" "$work/other/tarnwick"
-  # Its TLS module, where it has one (an older build's program holds its own).
-  if [[ -e $compare/tarnwick-tls.so ]]; then cp "$compare/tarnwick-tls.so" "$work/other/"; fi
+  copy_program "$compare" "$work/other"
 fi
 
 cat > "$work/pairs.sh" <<'INNER'
